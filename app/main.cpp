@@ -1,0 +1,23 @@
+// Corvella: the settings editor a host application starts with one argument,
+// "Codice_utente 1 DBServer <ip> DBalias <alias> DBuser <utente> DBpassword <pwd>".
+
+#include "dialog/ProcessArguments.h"
+#include "dialog/UMain.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvella"));
+
+    TProcessArguments arguments(argc, argv);
+    TfrmMain frmMain(arguments);
+    // A failed start has been reported already; the host learns of it by the status.
+    if (!frmMain.readyToSave())
+        return EXIT_FAILURE;
+    frmMain.show();
+    return QApplication::exec();
+}

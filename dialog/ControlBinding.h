@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace ibx {
+class TIBDatabase;
+}
+
+// How a control stands for a setting's text. A combo box gives its selected item's
+// text and selects the item matching a text without regard to case (none when no
+// item matches); an edit box (QLineEdit, QPlainTextEdit, QTextEdit) gives and takes
+// its whole text. Any other control is refused with an Exception naming its class.
+QString GetControlValue(const QWidget* control);
+void SetControlValue(QWidget* control, const QString& text);
+
+// Reads the setting, then puts it into the control.
+void LoadControl(ibx::TIBDatabase& database, QWidget* control, const QString& settingName);
+// Takes the control's text, then writes the setting.
+void SaveControl(ibx::TIBDatabase& database, const QWidget* control, const QString& settingName);

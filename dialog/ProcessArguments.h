@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The process's own argument vector, of which only the first argument is read.
+class TProcessArguments {
+public:
+    TProcessArguments(int argc, char** argv) : FArgc(argc), FArgv(argv) {}
+
+    // The first argument, or the empty text when there is none.
+    QString first() const;
+
+    // Overwrites every occurrence of the secret in the first argument's own memory,
+    // so that other local users no longer read it in the process list.
+    void conceal(const QString& secret);
+
+private:
+    int FArgc;
+    char** FArgv;
+};

@@ -1,0 +1,134 @@
+// The dialog's controls, placed at fixed positions on a fixed-size window.
+
+#include "UMain.h"
+
+#include "TypingLimit.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int ClientWidth = 600;
+constexpr int ClientHeight = 404;
+constexpr int PanelHeight = 41;
+constexpr int LabelX = 12;
+constexpr int ControlX = 228;
+constexpr QSize ControlSize(274, 23);
+constexpr QSize ButtonSize(120, 27);
+constexpr int FirstRowY = 14;
+constexpr int RowPitch = 36;
+constexpr int LabelDrop = 4;
+
+QPushButton* CreateButton(QWidget* panel, const char* name, const QString& caption, int x)
+{
+    auto* button = new QPushButton(caption, panel);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(QRect(QPoint(x, 7), ButtonSize));
+    // Enter and Space activate the focused button; no button is the default one.
+    button->setAutoDefault(true);
+    return button;
+}
+
+} // namespace
+
+void TfrmMain::CreateControls()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(ClientWidth, ClientHeight);
+    QFont dialogFont(QStringLiteral("Segoe UI"));
+    dialogFont.setPixelSize(12);
+    setFont(dialogFont);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    PageControlMain = new QTabWidget(this);
+    PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
+    PageControlMain->setGeometry(0, 0, ClientWidth, ClientHeight - PanelHeight);
+    const std::array<std::pair<const char*, const char*>, 3> tabSheets = {{
+        {"TabSheetStampaUbicazioni", "Stampa ubicazioni"},
+        {"TabSheetAltreImpostazioni", "Altre impostazioni"},
+        {"TabSheetAggOutletBrenzal", "AggOutletBrenzal"},
+    }};
+    for (const auto& [name, caption] : tabSheets) {
+        auto* tabSheet = new QWidget;
+        tabSheet->setObjectName(QLatin1String(name));
+        PageControlMain->addTab(tabSheet, QString::fromUtf8(caption));
+    }
+    for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index)
+        FSettingControls[index] =
+            CreateSettingRow(PageControlMain->widget(SettingsCatalogue[index].tabIndex), SettingsCatalogue[index]);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, ClientHeight - PanelHeight, ClientWidth, PanelHeight);
+    btnChiudi = CreateButton(Panel1, "btnChiudi", QStringLiteral("Memorizza Chiudi"), 466);
+    ButtonAnnullaChiudi = CreateButton(Panel1, "ButtonAnnullaChiudi", QStringLiteral("Annulla e Chiudi"), 330);
+    connect(btnChiudi, &QPushButton::clicked, this, &TfrmMain::btnChiudiClick);
+    connect(ButtonAnnullaChiudi, &QPushButton::clicked, this, &TfrmMain::ButtonAnnullaChiudiClick);
+
+    SetTabOrder();
+    PageControlMain->setFocus();
+    move(QGuiApplication::primaryScreen()->availableGeometry().center() - rect().center());
+}
+
+QWidget* TfrmMain::CreateSettingRow(QWidget* tabSheet, const TSettingRow& setting)
+{
+    const int y = FirstRowY + (setting.row - 1) * RowPitch;
+    QWidget* control = nullptr;
+    if (setting.kind == TControlKind::PrinterModeList) {
+        cmbModoSceltaStampante = new QComboBox(tabSheet);
+        cmbModoSceltaStampante->addItems({QStringLiteral("driver"), QStringLiteral("socket")});
+        control = cmbModoSceltaStampante;
+    } else {
+        auto* edit = new QLineEdit(tabSheet);
+        edit->setValidator(new TTypingLimit(setting.maximumLength, edit));
+        if (setting.kind == TControlKind::PasswordEdit)
+            edit->setEchoMode(QLineEdit::Password);
+        control = edit;
+    }
+    const QString controlName = QLatin1String(setting.controlName);
+    control->setObjectName(controlName);
+    control->setGeometry(QRect(QPoint(ControlX, y), ControlSize));
+
+    auto* label = new QLabel(QString::fromUtf8(setting.caption), tabSheet);
+    label->setObjectName(QStringLiteral("lbl") + controlName.mid(3));
+    label->move(LabelX, y + LabelDrop);
+    label->adjustSize();
+    label->setBuddy(control);
+    return control;
+}
+
+void TfrmMain::SetTabOrder()
+{
+    const auto control = [this](const char* name) { return findChild<QWidget*>(QLatin1String(name)); };
+    // The first tab is visited in this order, not top to bottom.
+    const char* const order[] = {
+        "cmbModoSceltaStampante",
+        "edtDriverStampantePredefinito",
+        "edtIpStampantePredefinito",
+        "edtMagazzinoPredefinito",
+        "edtPortaSocketPredefinita",
+        "edtAggOutletBrenzalIDApertura",
+        "edtAggOutletBrenzalMagazzino",
+        "edtAggOutletBrenzalSitoUrl",
+        "edtAggOutletBrenzalSitoUtente",
+        "edtAggOutletBrenzalSitoPasswordApplicazione",
+        "edtAggOutletBrenzalSitoPaginaIdIta",
+        "edtAggOutletBrenzalSitoPaginaIdEn",
+    };
+    QWidget* previous = PageControlMain;
+    for (const char* name : order) {
+        QWidget::setTabOrder(previous, control(name));
+        previous = control(name);
+    }
+    QWidget::setTabOrder(previous, btnChiudi);
+    QWidget::setTabOrder(btnChiudi, ButtonAnnullaChiudi);
+}

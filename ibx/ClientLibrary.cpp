@@ -1,0 +1,58 @@
+#include "ClientLibrary.h"
+
+#include "ClientApi.h"
+#include "EIBError.h"
+
+namespace ibx {
+
+QString ClientLibrary::defaultFileName()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("fbclient.dll");
+#else
+    return QStringLiteral("libfbclient.so.2");
+#endif
+}
+
+std::shared_ptr<const ClientLibrary> ClientLibrary::load(const QString& fileName)
+{
+    return std::shared_ptr<const ClientLibrary>(new ClientLibrary(fileName));
+}
+
+ClientLibrary::ClientLibrary(const QString& fileName)
+    : FLibrary(fileName), FApi(std::make_unique<ClientApi>())
+{
+    if (!FLibrary.load())
+        throw EIBError(QStringLiteral("InterBase library %1 not found in the path. Please install "
+                                      "InterBase to use this functionality")
+                           .arg(fileName));
+    resolve(FApi->attach_database, "isc_attach_database");
+    resolve(FApi->detach_database, "isc_detach_database");
+    resolve(FApi->database_info, "isc_database_info");
+    resolve(FApi->start_transaction, "isc_start_transaction");
+    resolve(FApi->commit_transaction, "isc_commit_transaction");
+    resolve(FApi->rollback_transaction, "isc_rollback_transaction");
+    resolve(FApi->dsql_allocate_statement, "isc_dsql_allocate_statement");
+    resolve(FApi->dsql_prepare, "isc_dsql_prepare");
+    resolve(FApi->dsql_describe, "isc_dsql_describe");
+    resolve(FApi->dsql_describe_bind, "isc_dsql_describe_bind");
+    resolve(FApi->dsql_execute, "isc_dsql_execute");
+    resolve(FApi->dsql_fetch, "isc_dsql_fetch");
+    resolve(FApi->dsql_free_statement, "isc_dsql_free_statement");
+    resolve(FApi->interpret, "fb_interpret");
+}
+
+// The library stays loaded until the process ends: unloading a client library
+// that keeps threads of its own is not safe.
+ClientLibrary::~ClientLibrary() = default;
+
+template <typename Function>
+void ClientLibrary::resolve(Function& function, const char* name)
+{
+    function = reinterpret_cast<Function>(FLibrary.resolve(name));
+    if (!function)
+        throw EIBError(QStringLiteral("InterBase library %1: function %2 not found")
+                           .arg(FLibrary.fileName(), QLatin1String(name)));
+}
+
+} // namespace ibx

@@ -1,0 +1,24 @@
+#include "EIBError.h"
+
+#include "ClientApi.h"
+#include "Windows1252.h"
+
+#include <QStringList>
+
+namespace ibx {
+
+EIBError::EIBError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+void CheckStatus(const ClientApi& api, const ISC_STATUS* status)
+{
+    if (status[0] != 1 || status[1] == 0)
+        return;
+    QStringList lines;
+    const ISC_STATUS* cursor = status;
+    char line[1024];
+    while (api.interpret(line, sizeof line, &cursor) > 0)
+        lines << Windows1252::decode(QByteArray(line));
+    throw EIBError(lines.join(QStringLiteral("\r\n")));
+}
+
+} // namespace ibx

@@ -1,0 +1,87 @@
+#include "TIBDatabase.h"
+
+#include "ClientApi.h"
+#include "EIBError.h"
+#include "Windows1252.h"
+
+#include <algorithm>
+
+namespace ibx {
+namespace {
+
+void appendItem(QByteArray& block, char item, const QByteArray& value)
+{
+    if (value.size() > 255)
+        throw EIBError(QStringLiteral("Database parameter too long (%1 bytes, at most 255)").arg(value.size()));
+    block += item;
+    block += static_cast<char>(value.size());
+    block += value;
+}
+
+} // namespace
+
+TIBDatabase::TIBDatabase(QString libraryFileName) : FLibraryFileName(std::move(libraryFileName)) {}
+
+TIBDatabase::~TIBDatabase()
+{
+    if (!connected())
+        return;
+    ISC_STATUS_ARRAY status;
+    api().detach_database(status, &FHandle);
+}
+
+QByteArray TIBDatabase::parameterBlock() const
+{
+    QByteArray block(1, static_cast<char>(isc_dpb_version1));
+    for (const QString& line : FParams) {
+        const qsizetype equals = line.indexOf(u'=');
+        const QString name = line.left(equals).trimmed().toLower();
+        const QByteArray value = Windows1252::encode(equals < 0 ? QString() : line.mid(equals + 1));
+        if (name == u"user_name")
+            appendItem(block, isc_dpb_user_name, value);
+        else if (name == u"password")
+            appendItem(block, isc_dpb_password, value);
+        else
+            throw EIBError(QStringLiteral("Unknown database parameter: %1").arg(name));
+    }
+    return block;
+}
+
+void TIBDatabase::open()
+{
+    if (connected())
+        return;
+    if (!FLibrary)
+        FLibrary = ClientLibrary::load(FLibraryFileName);
+    const QByteArray name = Windows1252::encode(FDatabaseName);
+    const QByteArray block = parameterBlock();
+    ISC_STATUS_ARRAY status;
+    api().attach_database(status, static_cast<short>(name.size()), name.constData(), &FHandle,
+                          static_cast<short>(block.size()), block.constData());
+    CheckStatus(api(), status);
+    FSqlDialect = std::min<unsigned short>(3, readDatabaseDialect());
+}
+
+unsigned short TIBDatabase::readDatabaseDialect()
+{
+    const char request[] = {isc_info_db_sql_dialect, isc_info_end};
+    char answer[16] = {};
+    ISC_STATUS_ARRAY status;
+    api().database_info(status, &FHandle, sizeof request, request, sizeof answer, answer);
+    CheckStatus(api(), status);
+    // Answer: item, 2-byte little-endian length, value of that length.
+    if (answer[0] != isc_info_db_sql_dialect)
+        return 1; // servers too old to report a dialect speak dialect 1
+    return static_cast<unsigned char>(answer[3]);
+}
+
+void TIBDatabase::close()
+{
+    if (!connected())
+        return;
+    ISC_STATUS_ARRAY status;
+    api().detach_database(status, &FHandle);
+    CheckStatus(api(), status);
+}
+
+} // namespace ibx

@@ -1,0 +1,272 @@
+#include "TIBQuery.h"
+
+#include "ClientApi.h"
+#include "EIBError.h"
+#include "NamedParameters.h"
+#include "TIBDatabase.h"
+#include "TIBTransaction.h"
+#include "Windows1252.h"
+
+#include <cstring>
+#include <vector>
+
+namespace ibx {
+namespace {
+
+// An XSQLDA with room for `count` variables, in storage it owns.
+class Sqlda {
+public:
+    explicit Sqlda(short count) : FStorage(XSQLDA_LENGTH(count < 1 ? 1 : count))
+    {
+        get()->version = SQLDA_VERSION1;
+        get()->sqln = count < 1 ? 1 : count;
+    }
+    XSQLDA* get() { return reinterpret_cast<XSQLDA*>(FStorage.data()); }
+    const XSQLDA* get() const { return reinterpret_cast<const XSQLDA*>(FStorage.data()); }
+    XSQLVAR& operator[](int index) { return get()->sqlvar[index]; }
+    const XSQLVAR& operator[](int index) const { return get()->sqlvar[index]; }
+    short described() const { return get()->sqld; }
+    bool tooSmall() const { return get()->sqld > get()->sqln; }
+
+private:
+    std::vector<char> FStorage;
+};
+
+int baseType(const XSQLVAR& variable) { return variable.sqltype & ~1; }
+
+bool isText(const XSQLVAR& variable)
+{
+    return baseType(variable) == SQL_TEXT || baseType(variable) == SQL_VARYING;
+}
+
+bool isInteger(const XSQLVAR& variable)
+{
+    const int type = baseType(variable);
+    return (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && variable.sqlscale == 0;
+}
+
+template <typename Value>
+Value readValue(const char* data)
+{
+    Value value;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
+
+} // namespace
+
+struct TIBQuery::Descriptors {
+    Sqlda parameters{1};
+    Sqlda columns{1};
+    // Buffers the descriptors point into; sized once per preparation or execution.
+    std::vector<QByteArray> parameterData;
+    std::vector<short> parameterNulls;
+    std::vector<QByteArray> columnData;
+    std::vector<short> columnNulls;
+};
+
+TIBQuery::TIBQuery(TIBDatabase& database, TIBTransaction& transaction)
+    : FDatabase(database), FTransaction(transaction)
+{
+}
+
+TIBQuery::~TIBQuery()
+{
+    if (!FHandle)
+        return;
+    ISC_STATUS_ARRAY status;
+    FDatabase.api().dsql_free_statement(status, &FHandle, DSQL_drop);
+}
+
+void TIBQuery::setSQL(const QStringList& lines)
+{
+    close();
+    FText.clear();
+    for (const QString& line : lines)
+        FText += line + QStringLiteral("\r\n");
+    const PositionalStatement statement = ReplaceNamedParameters(FText);
+    FText = statement.text;
+    FParameterNames = statement.parameterNames;
+    FParamValues.clear();
+    FDescriptors.reset();
+}
+
+void TIBQuery::setParam(const QString& name, const QString& text)
+{
+    if (!FParameterNames.contains(name.toUpper()))
+        throw EIBError(QStringLiteral("Parameter %1 not found").arg(name));
+    FParamValues[name.toUpper()] = text;
+}
+
+void TIBQuery::setParam(const QString& name, qint64 value)
+{
+    if (!FParameterNames.contains(name.toUpper()))
+        throw EIBError(QStringLiteral("Parameter %1 not found").arg(name));
+    FParamValues[name.toUpper()] = value;
+}
+
+void TIBQuery::prepare()
+{
+    const ClientApi& api = FDatabase.api();
+    ISC_STATUS_ARRAY status;
+    if (!FHandle) {
+        api.dsql_allocate_statement(status, FDatabase.handle(), &FHandle);
+        CheckStatus(api, status);
+    }
+    auto descriptors = std::make_unique<Descriptors>();
+    const QByteArray text = Windows1252::encode(FText);
+    api.dsql_prepare(status, FTransaction.handle(), &FHandle, static_cast<unsigned short>(text.size()),
+                     text.constData(), FDatabase.sqlDialect(), descriptors->columns.get());
+    CheckStatus(api, status);
+    if (descriptors->columns.tooSmall()) {
+        descriptors->columns = Sqlda(descriptors->columns.described());
+        api.dsql_describe(status, &FHandle, SQLDA_VERSION1, descriptors->columns.get());
+        CheckStatus(api, status);
+    }
+    descriptors->parameters = Sqlda(static_cast<short>(FParameterNames.size()));
+    api.dsql_describe_bind(status, &FHandle, SQLDA_VERSION1, descriptors->parameters.get());
+    CheckStatus(api, status);
+    if (descriptors->parameters.described() != FParameterNames.size())
+        throw EIBError(QStringLiteral("The statement has %1 parameters, %2 named")
+                           .arg(descriptors->parameters.described())
+                           .arg(FParameterNames.size()));
+
+    // Column buffers in the types the server describes; text and whole numbers only.
+    Sqlda& columns = descriptors->columns;
+    descriptors->columnData.resize(columns.described());
+    descriptors->columnNulls.resize(columns.described());
+    for (int index = 0; index < columns.described(); ++index) {
+        XSQLVAR& column = columns[index];
+        if (!isText(column) && !isInteger(column))
+            throw EIBError(QStringLiteral("Column %1 has a type that is not supported")
+                               .arg(QString::fromLatin1(column.aliasname, column.aliasname_length)));
+        const int size = baseType(column) == SQL_VARYING ? column.sqllen + 2 : column.sqllen;
+        descriptors->columnData[index].resize(size);
+        column.sqldata = descriptors->columnData[index].data();
+        column.sqlind = &descriptors->columnNulls[index];
+    }
+    FDescriptors = std::move(descriptors);
+}
+
+void TIBQuery::bindParameters()
+{
+    Sqlda& parameters = FDescriptors->parameters;
+    FDescriptors->parameterData.assign(parameters.described(), QByteArray());
+    FDescriptors->parameterNulls.assign(parameters.described(), 0);
+    for (int index = 0; index < parameters.described(); ++index) {
+        XSQLVAR& parameter = parameters[index];
+        QByteArray& data = FDescriptors->parameterData[index];
+        short& isNull = FDescriptors->parameterNulls[index];
+        parameter.sqlind = &isNull;
+        const auto value = FParamValues.find(FParameterNames[index]);
+        if (value == FParamValues.end()) {
+            isNull = -1;
+            data.resize(parameter.sqllen + 2);
+            parameter.sqltype = static_cast<short>(baseType(parameter) | 1);
+            parameter.sqldata = data.data();
+            continue;
+        }
+        if (const auto* text = std::get_if<QString>(&value->second)) {
+            data = Windows1252::encode(*text);
+            if (isText(parameter) && data.size() > parameter.sqllen)
+                throw EIBError(QStringLiteral("Trying to store a string of length %1 into a field that "
+                                              "can only contain %2")
+                                   .arg(data.size())
+                                   .arg(parameter.sqllen));
+            parameter.sqltype = SQL_TEXT | 1;
+            parameter.sqllen = static_cast<short>(data.size());
+        } else {
+            const qint64 number = std::get<qint64>(value->second);
+            data = QByteArray(reinterpret_cast<const char*>(&number), sizeof number);
+            parameter.sqltype = SQL_INT64 | 1;
+            parameter.sqllen = sizeof number;
+            parameter.sqlscale = 0;
+        }
+        parameter.sqldata = data.data();
+    }
+}
+
+void TIBQuery::execute()
+{
+    if (!FDescriptors)
+        prepare();
+    bindParameters();
+    ISC_STATUS_ARRAY status;
+    FDatabase.api().dsql_execute(status, FTransaction.handle(), &FHandle, SQLDA_VERSION1,
+                                 FDescriptors->parameters.get());
+    CheckStatus(FDatabase.api(), status);
+}
+
+void TIBQuery::open()
+{
+    close();
+    execute();
+    FCursorOpen = true;
+    ISC_STATUS_ARRAY status;
+    const ISC_STATUS result =
+        FDatabase.api().dsql_fetch(status, &FHandle, SQLDA_VERSION1, FDescriptors->columns.get());
+    if (result != 100)
+        CheckStatus(FDatabase.api(), status);
+    FEof = result == 100;
+}
+
+void TIBQuery::execSQL()
+{
+    close();
+    execute();
+}
+
+void TIBQuery::close()
+{
+    FEof = true;
+    if (!FCursorOpen)
+        return;
+    FCursorOpen = false;
+    ISC_STATUS_ARRAY status;
+    FDatabase.api().dsql_free_statement(status, &FHandle, DSQL_close);
+    CheckStatus(FDatabase.api(), status);
+}
+
+int TIBQuery::columnIndex(const QString& name) const
+{
+    if (FDescriptors && !FEof) {
+        const Sqlda& columns = FDescriptors->columns;
+        for (int index = 0; index < columns.described(); ++index) {
+            const XSQLVAR& column = columns[index];
+            if (QString::fromLatin1(column.aliasname, column.aliasname_length).compare(name, Qt::CaseInsensitive) == 0)
+                return index;
+        }
+    }
+    throw EIBError(QStringLiteral("Field %1 not found in the current row").arg(name));
+}
+
+std::optional<QString> TIBQuery::fieldAsText(const QString& name) const
+{
+    const int index = columnIndex(name);
+    const XSQLVAR& column = FDescriptors->columns[index];
+    if (*column.sqlind == -1)
+        return std::nullopt;
+    if (!isText(column))
+        throw EIBError(QStringLiteral("Field %1 is not text").arg(name));
+    if (baseType(column) == SQL_TEXT)
+        return Windows1252::decode(QByteArray(column.sqldata, column.sqllen));
+    const auto length = readValue<short>(column.sqldata);
+    return Windows1252::decode(QByteArray(column.sqldata + sizeof length, length));
+}
+
+std::optional<qint64> TIBQuery::fieldAsInteger(const QString& name) const
+{
+    const int index = columnIndex(name);
+    const XSQLVAR& column = FDescriptors->columns[index];
+    if (*column.sqlind == -1)
+        return std::nullopt;
+    if (!isInteger(column))
+        throw EIBError(QStringLiteral("Field %1 is not a whole number").arg(name));
+    switch (baseType(column)) {
+    case SQL_SHORT: return readValue<ISC_SHORT>(column.sqldata);
+    case SQL_LONG: return readValue<ISC_LONG>(column.sqldata);
+    default: return readValue<ISC_INT64>(column.sqldata);
+    }
+}
+
+} // namespace ibx

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ClientLibrary.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace ibx {
+
+class TIBDatabase;
+class TIBTransaction;
+
+// A statement with named parameters (":NAME"), set by name and bound by position,
+// on a database and a transaction that both outlive it. The statement is prepared
+// once, on its first execution, and re-prepared only when its text changes.
+class TIBQuery {
+public:
+    TIBQuery(TIBDatabase& database, TIBTransaction& transaction);
+    TIBQuery(const TIBQuery&) = delete;
+    TIBQuery& operator=(const TIBQuery&) = delete;
+    ~TIBQuery();
+
+    // The statement is the lines in order, each followed by CR LF. Setting it closes
+    // an open result and discards the parameter values of the previous statement.
+    void setSQL(const QStringList& lines);
+
+    // An unset parameter is NULL. Throws when the statement has no such parameter.
+    void setParam(const QString& name, const QString& text);
+    void setParam(const QString& name, qint64 value);
+
+    // Executes a statement that returns rows and fetches the first of them.
+    void open();
+    bool eof() const { return FEof; }
+    // The current row's value; std::nullopt for NULL.
+    std::optional<QString> fieldAsText(const QString& name) const;
+    std::optional<qint64> fieldAsInteger(const QString& name) const;
+    void close();
+
+    // Executes a statement that returns no rows.
+    void execSQL();
+
+private:
+    struct Descriptors; // the statement's parameter and column descriptors (ibase.h)
+
+    void prepare();
+    void execute();
+    void bindParameters();
+    int columnIndex(const QString& name) const;
+
+    TIBDatabase& FDatabase;
+    TIBTransaction& FTransaction;
+    ApiHandle FHandle = 0;
+    QString FText;
+    QStringList FParameterNames;
+    std::map<QString, std::variant<QString, qint64>> FParamValues;
+    std::unique_ptr<Descriptors> FDescriptors; // present while prepared
+    bool FCursorOpen = false;
+    bool FEof = true;
+};
+
+} // namespace ibx

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ClientLibrary.h"
+
+namespace ibx {
+
+class TIBDatabase;
+
+// One transaction on a database, started with no transaction parameters, so the
+// server's defaults apply. The database must outlive it.
+class TIBTransaction {
+public:
+    explicit TIBTransaction(TIBDatabase& database) : FDatabase(database) {}
+    TIBTransaction(const TIBTransaction&) = delete;
+    TIBTransaction& operator=(const TIBTransaction&) = delete;
+    // Rolls back when still active, ignoring a failure: the failure that left it
+    // active is the one that matters.
+    ~TIBTransaction();
+
+    void start();
+    void commit();
+    bool inTransaction() const { return FHandle != 0; }
+
+    ApiHandle* handle() { return &FHandle; }
+
+private:
+    TIBDatabase& FDatabase;
+    ApiHandle FHandle = 0;
+};
+
+} // namespace ibx
