@@ -5,10 +5,12 @@
 #include <algorithm>
 
 TTypingLimit::TTypingLimit(int maximumLength, QLineEdit* edit)
-    : QValidator(edit), FEdit(edit), FMaximumLength(maximumLength), FLengthBeforeEdit(edit->text().size())
+    : QValidator(edit), FEdit(edit), FMaximumLength(maximumLength), FProgramTextLength(edit->text().size())
 {
-    // Validation sees the edited text only, so the length before the edit is kept here.
-    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { FLengthBeforeEdit = text.size(); });
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!FEdit->isModified())
+            FProgramTextLength = text.size();
+    });
 }
 
 QValidator::State TTypingLimit::validate(QString& input, int&) const
@@ -17,5 +19,5 @@ QValidator::State TTypingLimit::validate(QString& input, int&) const
     // program is always accepted.
     if (!FEdit->isModified())
         return Acceptable;
-    return input.size() <= std::max<qsizetype>(FMaximumLength, FLengthBeforeEdit) ? Acceptable : Invalid;
+    return input.size() <= std::max<qsizetype>(FMaximumLength, FProgramTextLength) ? Acceptable : Invalid;
 }

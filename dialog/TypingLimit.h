@@ -6,8 +6,8 @@ class QLineEdit;
 
 // Limits what the operator can type into an edit box without touching a text put
 // there by the program: QLineEdit's own maximum length would cut a longer stored
-// value, and saving would then store it cut. The operator's edits may always
-// shorten the text; they may lengthen it only up to the limit.
+// value, and saving would then store it cut. The operator's edits may lengthen the
+// text up to the limit, or up to the length of a longer text the program put there.
 class TTypingLimit : public QValidator {
     Q_OBJECT
 
@@ -20,5 +20,5 @@ public:
 private:
     QLineEdit* FEdit;
     int FMaximumLength;
-    qsizetype FLengthBeforeEdit;
+    qsizetype FProgramTextLength;
 };

@@ -202,6 +202,11 @@ void TIBQuery::open()
     close();
     execute();
     FCursorOpen = true;
+    next();
+}
+
+void TIBQuery::next()
+{
     ISC_STATUS_ARRAY status;
     const ISC_STATUS result =
         FDatabase.api().dsql_fetch(status, &FHandle, SQLDA_VERSION1, FDescriptors->columns.get());

@@ -35,6 +35,8 @@ public:
 
     // Executes a statement that returns rows and fetches the first of them.
     void open();
+    // Fetches the following row; eof() once there is none.
+    void next();
     bool eof() const { return FEof; }
     // The current row's value; std::nullopt for NULL.
     std::optional<QString> fieldAsText(const QString& name) const;

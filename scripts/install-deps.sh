@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs every Debian/Ubuntu package Corvella needs to build, test and run
+# its demo/benchmarks. Idempotent: apt-get skips what is already installed.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake make g++ clang libclang-rt-14-dev pkg-config
+  qt6-base-dev libgtest-dev googletest
+  # Firebird 3: client library + headers, server + isql-fb for the private
+  # test server (scripts/firebird-server.sh)
+  libfbclient2 firebird-dev firebird3.0-server firebird3.0-utils
+  # used by scripts/firebird-server.sh: ss (iproute2), ps (procps)
+  iproute2 procps
+  # GUI tests / screenshots under a virtual X server
+  xvfb xdotool x11-utils imagemagick
+)
+
+SUDO=
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+
+# firebird3.0-server's postinst would start the system service on port 3050.
+# We never use it (tests run private servers on random loopback ports), so
+# forbid service starts during the install with a policy-rc.d (exit 101 =
+# "action forbidden"), unless the machine already has one (Docker images do).
+POLICY=/usr/sbin/policy-rc.d
+own_policy=0
+if [ ! -e "$POLICY" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$POLICY" >/dev/null
+  $SUDO chmod 755 "$POLICY"
+  own_policy=1
+fi
+cleanup() { if [ "$own_policy" = 1 ]; then $SUDO rm -f "$POLICY"; fi; }
+trap cleanup EXIT
+
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${PACKAGES[@]}" >/dev/null
+
+# If the system service got started anyway (earlier install, systemd host
+# ignoring the policy), stop it: it holds port 3050 and is not ours. Safe for
+# our private servers: the init script only stops fbguard (which we never run)
+# and systemd only stops the processes of its own unit.
+$SUDO service firebird3.0 stop >/dev/null 2>&1 || true

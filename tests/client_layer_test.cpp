@@ -1,0 +1,247 @@
+// The database client layer against the private server: connecting and its
+// failures, statements with named parameters, text conversion.
+
+#include "support/Connections.h"
+#include "support/FirebirdServer.h"
+
+#include "ibx/EIBError.h"
+#include "ibx/NamedParameters.h"
+#include "ibx/TIBQuery.h"
+#include "ibx/TIBTransaction.h"
+#include "ibx/Windows1252.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+using namespace ibx;
+
+class ClientLayerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void connectsAndCloses();
+    void refusedConnectionsCarryTheClientTexts_data();
+    void refusedConnectionsCarryTheClientTexts();
+    void missingLibraryIsReportedByName();
+    void replacesNamedParameters_data();
+    void replacesNamedParameters();
+    void bindsParametersByNameAndReadsNullAsNullopt();
+    void refusesATooLongTextBeforeSending();
+    void everyByteSurvivesDecodeAndEncode();
+    void refusesUnrepresentableCharacters();
+    void serverFailureCarriesTheInterpretedLines();
+
+private:
+    QString errorOf(const QString& databaseName, const QString& password);
+
+    std::unique_ptr<FirebirdServer> server;
+    QString databasePath;
+};
+
+void ClientLayerTest::initTestCase()
+{
+    server = std::make_unique<FirebirdServer>();
+    databasePath = server->createDatabase("client.fdb", "CREATE TABLE T (A INTEGER, S VARCHAR(5));");
+}
+
+void ClientLayerTest::cleanupTestCase()
+{
+    server.reset();
+}
+
+void ClientLayerTest::connectsAndCloses()
+{
+    auto database = Connect(*server, databasePath);
+    QVERIFY(database->connected());
+    QCOMPARE(database->sqlDialect(), 3);
+    database->close();
+    QVERIFY(!database->connected());
+}
+
+QString ClientLayerTest::errorOf(const QString& databaseName, const QString& password)
+{
+    TIBDatabase database;
+    database.setDatabaseName(databaseName);
+    database.params() << "user_name=SYSDBA" << "password=" + password;
+    try {
+        database.open();
+    } catch (const EIBError& failure) {
+        return failure.message();
+    }
+    return "connected";
+}
+
+void ClientLayerTest::refusedConnectionsCarryTheClientTexts_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("wrongPassword");
+    QTest::addColumn<QString>("expected");
+
+    QTcpServer placeholder; // a port known to be free, closed again at once
+    QVERIFY(placeholder.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = placeholder.serverPort();
+    placeholder.close();
+
+    QTest::newRow("refused login") << "" << true
+                                   << "Your user name and password are not defined. Ask your database administrator "
+                                      "to set up a Firebird login.";
+    QTest::newRow("unknown alias") << "nosuchalias" << false
+                                   << "I/O error during \"open\" operation for file \"nosuchalias\"\r\n"
+                                      "Error while trying to open file\r\nNo such file or directory";
+    QTest::newRow("closed port") << QString("127.0.0.1/%1:x").arg(closedPort) << false
+                                 << QString("Unable to complete network request to host \"127.0.0.1\".\r\n"
+                                            "Failed to establish a connection.");
+}
+
+void ClientLayerTest::refusedConnectionsCarryTheClientTexts()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, wrongPassword);
+    QFETCH(QString, expected);
+    const QString name = target.isEmpty() ? server->server() + ':' + databasePath
+                         : target.contains('/') ? target
+                                                : server->server() + ':' + target;
+    const QString message = errorOf(name, wrongPassword ? "wrong" : server->password());
+    QCOMPARE(message, expected);
+    QVERIFY(!message.contains(server->password()));
+}
+
+void ClientLayerTest::missingLibraryIsReportedByName()
+{
+    TIBDatabase database("libnosuchclient.so.2");
+    database.setDatabaseName(server->server() + ':' + databasePath);
+    try {
+        database.open();
+        QFAIL("opened without a client library");
+    } catch (const EIBError& failure) {
+        QCOMPARE(failure.message(), QString("InterBase library libnosuchclient.so.2 not found in the path. Please "
+                                            "install InterBase to use this functionality"));
+    }
+}
+
+void ClientLayerTest::replacesNamedParameters_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("in order") << "UPDATE T SET A = :A WHERE S = :s" << "UPDATE T SET A = ? WHERE S = ?"
+                              << QStringList{"A", "S"};
+    QTest::newRow("repeated name") << ":X + :x" << "? + ?" << QStringList{"X", "X"};
+    QTest::newRow("string literal kept") << "SELECT ':A' FROM T WHERE S = :B" << "SELECT ':A' FROM T WHERE S = ?"
+                                         << QStringList{"B"};
+    QTest::newRow("quoted identifier kept") << "SELECT \"a:b\" FROM T" << "SELECT \"a:b\" FROM T" << QStringList{};
+    QTest::newRow("comments kept") << "-- :A\n/* :B */ :C" << "-- :A\n/* :B */ ?" << QStringList{"C"};
+    QTest::newRow("lone colon") << "a : b :" << "a : b :" << QStringList{};
+    QTest::newRow("unterminated literal") << "'abc :A" << "'abc :A" << QStringList{};
+}
+
+void ClientLayerTest::replacesNamedParameters()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    const PositionalStatement result = ReplaceNamedParameters(statement);
+    QCOMPARE(result.text, text);
+    QCOMPARE(result.parameterNames, names);
+}
+
+void ClientLayerTest::bindsParametersByNameAndReadsNullAsNullopt()
+{
+    auto database = Connect(*server, databasePath);
+    {
+        TIBTransaction transaction(*database);
+        TIBQuery query(*database, transaction);
+        transaction.start();
+        query.setSQL({"INSERT INTO T (S, A)", "VALUES (:S, :A)"});
+        query.setParam("a", qint64{41});
+        query.setParam("S", QString("x'y"));
+        query.execSQL();
+        query.setSQL({"INSERT INTO T (S, A) VALUES (:S, 7)"});
+        query.execSQL(); // S left unset: NULL
+        query.setSQL({"SELECT A + 1 AS NEXT, S FROM T WHERE A = :A"});
+        query.setParam("A", qint64{41});
+        query.open();
+        QVERIFY(!query.eof());
+        QCOMPARE(query.fieldAsInteger("next"), std::optional<qint64>(42));
+        QCOMPARE(query.fieldAsText("S"), std::optional<QString>("x'y"));
+        query.setSQL({"SELECT S FROM T WHERE A = 7"});
+        query.open();
+        QCOMPARE(query.fieldAsText("S"), std::optional<QString>());
+        query.setSQL({"SELECT S FROM T WHERE A = -1"});
+        query.open();
+        QVERIFY(query.eof());
+        QVERIFY_THROWS_EXCEPTION(EIBError, query.setParam("NOSUCH", qint64{1}));
+        query.close();
+    } // the transaction rolls back as it dies
+    QVERIFY(server->querySql(databasePath, "SELECT COUNT(*) FROM T;").contains(QRegularExpression("\\b0\\b")));
+}
+
+void ClientLayerTest::refusesATooLongTextBeforeSending()
+{
+    auto database = Connect(*server, databasePath);
+    TIBTransaction transaction(*database);
+    TIBQuery query(*database, transaction);
+    transaction.start();
+    query.setSQL({"INSERT INTO T (S) VALUES (:S)"});
+    query.setParam("S", QString("àbcdef")); // six bytes in code page 1252
+    try {
+        query.execSQL();
+        QFAIL("a six-byte text went into a five-byte column");
+    } catch (const EIBError& failure) {
+        QCOMPARE(failure.message(), QString("Trying to store a string of length 6 into a field that can only contain 5"));
+    }
+}
+
+void ClientLayerTest::everyByteSurvivesDecodeAndEncode()
+{
+    QByteArray all;
+    for (int byte = 0; byte < 256; ++byte)
+        all += static_cast<char>(byte);
+    const QString text = Windows1252::decode(all);
+    QCOMPARE(text.size(), 256);
+    QCOMPARE(text[0x80], QChar(0x20AC));
+    QCOMPARE(text[0x81], QChar(0x81)); // undefined in the code page, kept as its C1 control
+    QCOMPARE(text[0xE0], QChar(u'à'));
+    QCOMPARE(Windows1252::encode(text), all);
+
+    // And through the server: a NONE column gives back exactly the bytes it got.
+    auto database = Connect(*server, databasePath);
+    TIBTransaction transaction(*database);
+    TIBQuery query(*database, transaction);
+    transaction.start();
+    query.setSQL({"SELECT CAST(:S AS VARCHAR(256)) AS S FROM RDB$DATABASE"});
+    query.setParam("S", text.mid(1)); // all but NUL
+    query.open();
+    QCOMPARE(query.fieldAsText("S"), std::optional<QString>(text.mid(1)));
+}
+
+void ClientLayerTest::refusesUnrepresentableCharacters()
+{
+    QCOMPARE(Windows1252::unrepresentableCharacters("€ ok ✓ 日✓本"), QString("✓日本"));
+    QCOMPARE(Windows1252::unrepresentableCharacters("città €5"), QString());
+    QCOMPARE(Windows1252::unrepresentableCharacters("emoji 😀"), QString("😀"));
+    QVERIFY_THROWS_EXCEPTION(EIBError, Windows1252::encode("✓"));
+}
+
+void ClientLayerTest::serverFailureCarriesTheInterpretedLines()
+{
+    auto database = Connect(*server, databasePath);
+    TIBTransaction transaction(*database);
+    TIBQuery query(*database, transaction);
+    transaction.start();
+    query.setSQL({"SELECT NOSUCHCOLUMN FROM T"});
+    try {
+        query.open();
+        QFAIL("an unknown column was accepted");
+    } catch (const EIBError& failure) {
+        QVERIFY2(failure.message().startsWith("Dynamic SQL Error\r\nSQL error code = -206\r\nColumn unknown\r\n"),
+                 qPrintable(failure.message()));
+    }
+    QVERIFY(transaction.inTransaction());
+}
+
+QTEST_GUILESS_MAIN(ClientLayerTest)
+#include "client_layer_test.moc"

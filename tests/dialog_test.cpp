@@ -1,0 +1,628 @@
+// The settings dialog on the offscreen platform, against TABX on the private server:
+// start-up and its failures, layout, keyboard, load, save, cancel.
+
+#include "support/Connections.h"
+#include "support/FirebirdServer.h"
+#include "support/ModalReports.h"
+#include "support/ProgramArguments.h"
+#include "support/Tabx.h"
+
+#include "dialog/UMain.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+
+const QString Operator = "CORVELLA";
+const QString OperatorPassword = "Operatore1";
+
+// The twelve settings in save order, with a sample text for each.
+const QList<std::pair<QString, QString>> Samples = {
+    {"StampaUbicMagazzinoPredefinito", "MAG01"},
+    {"StampaUbicModoSceltaStampante", "socket"},
+    {"StampaUbicDriverStampantePredefinito", "Zebra ZD420"},
+    {"StampaUbicIpStampantePredefinito", "192.0.2.10"},
+    {"StampaUbicPortaSocketPredefinita", "9100"},
+    {"AggOutletBrenzalIDApertura", "17"},
+    {"AggOutletBrenzalMagazzino", "OUT02"},
+    {"AggOutletBrenzalSitoUrl", "https://outlet.example/aggiorna?x=1&y=2"},
+    {"AggOutletBrenzalSitoUtente", "brenzal"},
+    {"AggOutletBrenzalSitoPasswordApplicazione", "p@ss wörd"},
+    {"AggOutletBrenzalSitoPaginaIdIta", "101"},
+    {"AggOutletBrenzalSitoPaginaIdEn", "102"},
+};
+
+} // namespace
+
+class DialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void startFailuresGiveOneReportAndNoDialog_data();
+    void startFailuresGiveOneReportAndNoDialog();
+    void errorReportIsAModalCentredBoxWithOnlyOk();
+    void windowHasItsCaptionSizeAndTabs();
+    void everySettingHasItsLabelAndControl_data();
+    void everySettingHasItsLabelAndControl();
+    void tabOrderFollowsTheStatedOrder();
+    void loadsEverySettingOnTheFirstTab();
+    void printerModeFallsBackToDriver_data();
+    void printerModeFallsBackToDriver();
+    void firstSaveIntoAnEmptyTableInsertsTwelveRows();
+    void saveWritesTheOperatorsValuesAndCloses();
+    void cancelAndCloseBoxWriteNothing();
+    void escapeSavesOnlyWithoutModifiers_data();
+    void escapeSavesOnlyWithoutModifiers();
+    void enterAndSpaceActivateOnlyAFocusedButton();
+    void escapeAndEnterOnlyCloseAnOpenList();
+    void failedSaveReportsAndKeepsTheDialogOpen();
+    void overLongStoredTextIsKeptWhole();
+    void closingTheDialogDetachesFromTheServer();
+    void passwordLeavesTheArgumentMemory();
+
+private:
+    QString argumentFor(const QString& databasePath, const QString& password = OperatorPassword) const;
+    std::unique_ptr<TfrmMain> openDialog(ProgramArguments& arguments);
+    QList<TabxRow> rows();
+    void storeSamples();
+
+    std::unique_ptr<FirebirdServer> server;
+    QString databasePath;
+    std::unique_ptr<ibx::TIBDatabase> database;
+};
+
+void DialogTest::initTestCase()
+{
+    server = std::make_unique<FirebirdServer>();
+    server->createUser(Operator, OperatorPassword);
+    databasePath = server->createDatabase("dialog.fdb", RecommendedSchema() + "GRANT ALL ON TABX TO CORVELLA;");
+    database = Connect(*server, databasePath);
+}
+
+void DialogTest::init()
+{
+    ExecSql(*database, {"DELETE FROM TABX"});
+}
+
+void DialogTest::cleanupTestCase()
+{
+    database.reset();
+    server.reset();
+}
+
+QString DialogTest::argumentFor(const QString& path, const QString& password) const
+{
+    return QString("Codice_utente 1 DBServer %1 DBalias %2 DBuser %3 DBpassword %4")
+        .arg(server->server(), path, Operator, password);
+}
+
+std::unique_ptr<TfrmMain> DialogTest::openDialog(ProgramArguments& arguments)
+{
+    ModalReports reports;
+    auto dialog = std::make_unique<TfrmMain>(arguments.arguments());
+    for (const auto& report : reports.reports)
+        qWarning() << "unexpected report:" << report.text;
+    if (!dialog->readyToSave() || !reports.reports.isEmpty())
+        return nullptr;
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    if (!QTest::qWaitForWindowActive(dialog.get()))
+        return nullptr;
+    return dialog;
+}
+
+QList<TabxRow> DialogTest::rows()
+{
+    return ReadTabx(*database);
+}
+
+void DialogTest::storeSamples()
+{
+    QStringList inserts;
+    for (qsizetype index = 0; index < Samples.size(); ++index)
+        inserts << QString("INSERT INTO TABX VALUES (%1, '%2', '%3', NULL)")
+                       .arg(index + 1)
+                       .arg(Samples[index].first, Samples[index].second);
+    ExecSql(*database, inserts);
+}
+
+void DialogTest::startFailuresGiveOneReportAndNoDialog_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("message");
+
+    QTcpServer placeholder; // a free port, closed again at once
+    QVERIFY(placeholder.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = placeholder.serverPort();
+    placeholder.close();
+    const QString good = argumentFor(databasePath);
+
+    QTest::newRow("no argument") << QString() << QString()
+                                 << "Parametri mancanti.\r\nUtilizzo:\r\n  Corvella.exe \"Codice_utente 1 DBServer <ip> "
+                                    "DBalias <alias> DBuser <utente> DBpassword <pwd>\"";
+    QTest::newRow("empty argument") << "" << QString()
+                                    << "Parametri mancanti.\r\nUtilizzo:\r\n  Corvella.exe \"Codice_utente 1 DBServer "
+                                       "<ip> DBalias <alias> DBuser <utente> DBpassword <pwd>\"";
+    QTest::newRow("missing password") << QString(good).replace(" DBpassword " + OperatorPassword, "") << QString()
+                                      << "Parametri mancanti: dbpassword";
+    QTest::newRow("refused login") << argumentFor(databasePath, "sbagliata") << QString()
+                                   << "Your user name and password are not defined. Ask your database administrator to "
+                                      "set up a Firebird login.";
+    QTest::newRow("unknown alias") << argumentFor("nosuchalias") << QString()
+                                   << "I/O error during \"open\" operation for file \"nosuchalias\"\r\nError while trying "
+                                      "to open file\r\nNo such file or directory";
+    QTest::newRow("closed port") << QString(good).replace(server->server(), QString("127.0.0.1/%1").arg(closedPort))
+                                 << QString()
+                                 << "Unable to complete network request to host \"127.0.0.1\".\r\nFailed to establish a "
+                                    "connection.";
+    QTest::newRow("missing client library") << good << "libnosuchclient.so.2"
+                                            << "InterBase library libnosuchclient.so.2 not found in the path. Please "
+                                               "install InterBase to use this functionality";
+}
+
+void DialogTest::startFailuresGiveOneReportAndNoDialog()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, library);
+    QFETCH(QString, message);
+    storeSamples();
+    const QList<TabxRow> before = rows();
+    ProgramArguments arguments(argument);
+    ModalReports reports;
+    {
+        TfrmMain dialog(arguments.arguments(), library.isNull() ? ibx::ClientLibrary::defaultFileName() : library);
+        QVERIFY(!dialog.readyToSave());
+        QVERIFY(!dialog.isVisible());
+        // Not ready: even a click on "Memorizza Chiudi" writes nothing.
+        dialog.findChild<QPushButton*>("btnChiudi")->click();
+    }
+    QCOMPARE(reports.reports.size(), 1);
+    QCOMPARE(reports.reports[0].text, "Impossibile inizializzare Corvella:\r\n" + message);
+    QVERIFY(!reports.reports[0].text.contains("sbagliata"));
+    QCOMPARE(rows(), before);
+}
+
+void DialogTest::errorReportIsAModalCentredBoxWithOnlyOk()
+{
+    ProgramArguments arguments{QString()};
+    ModalReports reports;
+    TfrmMain dialog(arguments.arguments());
+    QCOMPARE(reports.reports.size(), 1);
+    const ModalReports::Report& report = reports.reports[0];
+    QCOMPARE(report.title, QString("Error"));
+    QCOMPARE(report.icon, QMessageBox::Critical);
+    QCOMPARE(report.buttons, QStringList{"OK"});
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2((report.geometry.center() - screenCentre).manhattanLength() <= 2,
+             qPrintable(QString("box centre %1,%2").arg(report.geometry.center().x()).arg(report.geometry.center().y())));
+}
+
+void DialogTest::windowHasItsCaptionSizeAndTabs()
+{
+    ProgramArguments arguments(argumentFor(databasePath));
+    auto dialog = openDialog(arguments);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QString("Corvella"));
+    QCOMPARE(dialog->size(), QSize(600, 404));
+    QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+    QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(dialog->windowFlags() & Qt::WindowCloseButtonHint);
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    // Centred before the frame is known: off by at most the frame's width.
+    QVERIFY((dialog->frameGeometry().center() - screenCentre).manhattanLength() <= 4);
+
+    auto* pages = dialog->findChild<QTabWidget*>("PageControlMain");
+    QVERIFY(pages);
+    QCOMPARE(pages->geometry(), QRect(0, 0, 600, 363));
+    const QStringList names = {"TabSheetStampaUbicazioni", "TabSheetAltreImpostazioni", "TabSheetAggOutletBrenzal"};
+    const QStringList captions = {"Stampa ubicazioni", "Altre impostazioni", "AggOutletBrenzal"};
+    QCOMPARE(pages->count(), 3);
+    for (int index = 0; index < 3; ++index) {
+        QCOMPARE(pages->widget(index)->objectName(), names[index]);
+        QCOMPARE(pages->tabText(index), captions[index]);
+    }
+    QVERIFY(pages->widget(1)->children().isEmpty());
+
+    QCOMPARE(dialog->findChild<QWidget*>("Panel1")->geometry(), QRect(0, 363, 600, 41));
+    auto* cancel = dialog->findChild<QPushButton*>("ButtonAnnullaChiudi");
+    auto* save = dialog->findChild<QPushButton*>("btnChiudi");
+    QCOMPARE(cancel->text(), QString("Annulla e Chiudi"));
+    QCOMPARE(save->text(), QString("Memorizza Chiudi"));
+    QCOMPARE(cancel->geometry(), QRect(330, 7, 120, 27));
+    QCOMPARE(save->geometry(), QRect(466, 7, 120, 27));
+    QVERIFY(!cancel->isDefault() && !save->isDefault());
+}
+
+void DialogTest::everySettingHasItsLabelAndControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("maxLength");
+    const QString first = "TabSheetStampaUbicazioni";
+    const QString third = "TabSheetAggOutletBrenzal";
+    QTest::newRow("1") << "edtMagazzinoPredefinito" << first << 14 << "Magazzino predefinito:" << 128;
+    QTest::newRow("2") << "cmbModoSceltaStampante" << first << 50 << "Modo scelta stampante predefinito:" << 0;
+    QTest::newRow("3") << "edtDriverStampantePredefinito" << first << 86 << "Driver stampante predefinito:" << 128;
+    QTest::newRow("4") << "edtIpStampantePredefinito" << first << 122 << "IP stampante predefinito:" << 128;
+    QTest::newRow("5") << "edtPortaSocketPredefinita" << first << 158 << "Porta per socket predefinita:" << 128;
+    QTest::newRow("6") << "edtAggOutletBrenzalIDApertura" << third << 14 << "ID apertura:" << 128;
+    QTest::newRow("7") << "edtAggOutletBrenzalMagazzino" << third << 50 << "Magazzino:" << 128;
+    QTest::newRow("8") << "edtAggOutletBrenzalSitoUrl" << third << 86 << "Sito URL:" << 255;
+    QTest::newRow("9") << "edtAggOutletBrenzalSitoUtente" << third << 122 << "Sito utente:" << 128;
+    QTest::newRow("10") << "edtAggOutletBrenzalSitoPasswordApplicazione" << third << 158
+                        << "Sito password applicazione:" << 255;
+    QTest::newRow("11") << "edtAggOutletBrenzalSitoPaginaIdIta" << third << 194 << "Sito pagina ID ITA:" << 128;
+    QTest::newRow("12") << "edtAggOutletBrenzalSitoPaginaIdEn" << third << 230 << "Sito pagina ID EN:" << 128;
+}
+
+void DialogTest::everySettingHasItsLabelAndControl()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, tab);
+    QFETCH(int, y);
+    QFETCH(QString, caption);
+    QFETCH(int, maxLength);
+    ProgramArguments arguments(argumentFor(databasePath));
+    auto dialog = openDialog(arguments);
+    QVERIFY(dialog);
+    auto* widget = dialog->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget()->objectName(), tab);
+    QCOMPARE(widget->geometry(), QRect(228, y, 274, 23));
+    auto* label = dialog->findChild<QLabel*>("lbl" + control.mid(3));
+    QVERIFY(label);
+    QCOMPARE(label->text(), caption);
+    QCOMPARE(label->pos(), QPoint(12, y + 4));
+    QCOMPARE(label->buddy(), widget);
+
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        QCOMPARE(edit->echoMode(), control.contains("Password") ? QLineEdit::Password : QLineEdit::Normal);
+        // The operator can type up to the maximum length and no further.
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, QString(maxLength + 5, u'x'));
+        QCOMPARE(edit->text().size(), maxLength);
+    } else {
+        auto* combo = qobject_cast<QComboBox*>(widget);
+        QVERIFY(combo);
+        QVERIFY(!combo->isEditable());
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(0), QString("driver"));
+        QCOMPARE(combo->itemText(1), QString("socket"));
+    }
+}
+
+void DialogTest::tabOrderFollowsTheStatedOrder()
+{
+    ProgramArguments arguments(argumentFor(databasePath));
+    auto dialog = openDialog(arguments);
+    QVERIFY(dialog);
+    auto* pages = dialog->findChild<QTabWidget*>("PageControlMain");
+    QVERIFY(qobject_cast<QTabBar*>(QApplication::focusWidget()));
+
+    const auto walk = [&](int steps) {
+        QStringList visited;
+        for (int step = 0; step < steps; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        return visited;
+    };
+    QCOMPARE(walk(7), (QStringList{"cmbModoSceltaStampante", "edtDriverStampantePredefinito", "edtIpStampantePredefinito",
+                                   "edtMagazzinoPredefinito", "edtPortaSocketPredefinita", "btnChiudi",
+                                   "ButtonAnnullaChiudi"}));
+
+    pages->setCurrentIndex(2);
+    pages->setFocus();
+    QCOMPARE(walk(9), (QStringList{"edtAggOutletBrenzalIDApertura", "edtAggOutletBrenzalMagazzino",
+                                   "edtAggOutletBrenzalSitoUrl", "edtAggOutletBrenzalSitoUtente",
+                                   "edtAggOutletBrenzalSitoPasswordApplicazione", "edtAggOutletBrenzalSitoPaginaIdIta",
+                                   "edtAggOutletBrenzalSitoPaginaIdEn", "btnChiudi", "ButtonAnnullaChiudi"}));
+}
+
+void DialogTest::loadsEverySettingOnTheFirstTab()
+{
+    storeSamples();
+    ProgramArguments arguments(argumentFor(databasePath));
+    auto dialog = openDialog(arguments);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QTabWidget*>("PageControlMain")->currentIndex(), 0);
+    const QStringList controls = {"edtMagazzinoPredefinito",
+                                  "cmbModoSceltaStampante",
+                                  "edtDriverStampantePredefinito",
+                                  "edtIpStampantePredefinito",
+                                  "edtPortaSocketPredefinita",
+                                  "edtAggOutletBrenzalIDApertura",
+                                  "edtAggOutletBrenzalMagazzino",
+                                  "edtAggOutletBrenzalSitoUrl",
+                                  "edtAggOutletBrenzalSitoUtente",
+                                  "edtAggOutletBrenzalSitoPasswordApplicazione",
+                                  "edtAggOutletBrenzalSitoPaginaIdIta",
+                                  "edtAggOutletBrenzalSitoPaginaIdEn"};
+    for (qsizetype index = 0; index < controls.size(); ++index) {
+        QWidget* control = dialog->findChild<QWidget*>(controls[index]);
+        const QString shown = qobject_cast<QComboBox*>(control) ? qobject_cast<QComboBox*>(control)->currentText()
+                                                                 : qobject_cast<QLineEdit*>(control)->text();
+        QCOMPARE(shown, Samples[index].second);
+    }
+}
+
+void DialogTest::printerModeFallsBackToDriver_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("socket in capitals") << "SOCKET" << "socket";
+    QTest::newRow("empty") << "" << "driver";
+    QTest::newRow("unknown") << "stampante" << "driver";
+}
+
+void DialogTest::printerModeFallsBackToDriver()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    ExecSql(*database, {"INSERT INTO TABX VALUES (1, 'StampaUbicModoSceltaStampante', '" + stored + "', NULL)"});
+    ProgramArguments arguments(argumentFor(databasePath));
+    auto dialog = openDialog(arguments);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QComboBox*>("cmbModoSceltaStampante")->currentText(), shown);
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QCOMPARE(rows().first(), Global(1, "StampaUbicModoSceltaStampante", shown));
+}
+
+void DialogTest::firstSaveIntoAnEmptyTableInsertsTwelveRows()
+{
+    ProgramArguments arguments(argumentFor(databasePath));
+    auto dialog = openDialog(arguments);
+    QVERIFY(dialog);
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(!dialog->isVisible());
+    QList<TabxRow> expected;
+    for (qsizetype index = 0; index < Samples.size(); ++index)
+        expected << Global(index + 1, Samples[index].first, index == 1 ? "driver" : "");
+    QCOMPARE(rows(), expected);
+}
+
+void DialogTest::saveWritesTheOperatorsValuesAndCloses()
+{
+    storeSamples();
+    ExecSql(*database, {"INSERT INTO TABX VALUES (50, 'StampaUbicPortaSocketPredefinita', 'utente', 3)"});
+    ProgramArguments arguments(argumentFor(databasePath));
+    auto dialog = openDialog(arguments);
+    QVERIFY(dialog);
+    auto* port = dialog->findChild<QLineEdit*>("edtPortaSocketPredefinita");
+    port->setFocus();
+    port->selectAll();
+    QTest::keyClicks(port, "9101");
+    auto* mode = dialog->findChild<QComboBox*>("cmbModoSceltaStampante");
+    mode->setCurrentIndex(0);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("btnChiudi"), Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+
+    QList<TabxRow> expected;
+    for (qsizetype index = 0; index < Samples.size(); ++index)
+        expected << Global(index + 1, Samples[index].first, Samples[index].second);
+    expected[1].testo = "driver";
+    expected[4].testo = "9101";
+    expected << TabxRow{50, "StampaUbicPortaSocketPredefinita", "utente", 3};
+    QCOMPARE(rows(), expected);
+}
+
+void DialogTest::cancelAndCloseBoxWriteNothing()
+{
+    storeSamples();
+    const QList<TabxRow> before = rows();
+    for (const bool closeBox : {false, true}) {
+        ProgramArguments arguments(argumentFor(databasePath));
+        auto dialog = openDialog(arguments);
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("cambiato");
+        if (closeBox)
+            QVERIFY(dialog->close());
+        else
+            dialog->findChild<QPushButton*>("ButtonAnnullaChiudi")->click();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(rows(), before);
+    }
+}
+
+void DialogTest::escapeSavesOnlyWithoutModifiers_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("saves");
+    QTest::newRow("edit box") << "edtMagazzinoPredefinito" << int(Qt::NoModifier) << true;
+    QTest::newRow("closed list") << "cmbModoSceltaStampante" << int(Qt::NoModifier) << true;
+    QTest::newRow("Annulla e Chiudi") << "ButtonAnnullaChiudi" << int(Qt::NoModifier) << true;
+    QTest::newRow("Memorizza Chiudi") << "btnChiudi" << int(Qt::NoModifier) << true;
+    QTest::newRow("row of tabs") << "PageControlMain" << int(Qt::NoModifier) << true;
+    QTest::newRow("keypad Esc") << "edtMagazzinoPredefinito" << int(Qt::KeypadModifier) << true;
+    QTest::newRow("Shift+Esc") << "edtMagazzinoPredefinito" << int(Qt::ShiftModifier) << false;
+    QTest::newRow("Ctrl+Esc") << "ButtonAnnullaChiudi" << int(Qt::ControlModifier) << false;
+    QTest::newRow("Alt+Esc") << "edtMagazzinoPredefinito" << int(Qt::AltModifier) << false;
+}
+
+void DialogTest::escapeSavesOnlyWithoutModifiers()
+{
+    QFETCH(QString, focused);
+    QFETCH(int, modifiers);
+    QFETCH(bool, saves);
+    storeSamples();
+    ProgramArguments arguments(argumentFor(databasePath));
+    auto dialog = openDialog(arguments);
+    QVERIFY(dialog);
+    dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG99");
+    QWidget* target = dialog->findChild<QWidget*>(focused);
+    target->setFocus();
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus == target || focus->parentWidget() == target);
+    QTest::keyClick(focus, Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(dialog->isVisible(), !saves);
+    QCOMPARE(rows().first().testo, std::optional<QString>(saves ? "MAG99" : "MAG01"));
+}
+
+void DialogTest::enterAndSpaceActivateOnlyAFocusedButton()
+{
+    storeSamples();
+    const QList<TabxRow> before = rows();
+    {
+        ProgramArguments arguments(argumentFor(databasePath));
+        auto dialog = openDialog(arguments);
+        QVERIFY(dialog);
+        for (const char* name : {"edtMagazzinoPredefinito", "cmbModoSceltaStampante"}) {
+            auto* control = dialog->findChild<QWidget*>(name);
+            control->setFocus();
+            QTest::keyClick(control, Qt::Key_Return);
+            QTest::keyClick(control, Qt::Key_Enter);
+            QVERIFY2(dialog->isVisible(), name);
+        }
+        auto* cancel = dialog->findChild<QPushButton*>("ButtonAnnullaChiudi");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+    }
+    {
+        ProgramArguments arguments(argumentFor(databasePath));
+        auto dialog = openDialog(arguments);
+        QVERIFY(dialog);
+        auto* cancel = dialog->findChild<QPushButton*>("ButtonAnnullaChiudi");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Space);
+        QVERIFY(!dialog->isVisible());
+    }
+    QCOMPARE(rows(), before);
+    {
+        ProgramArguments arguments(argumentFor(databasePath));
+        auto dialog = openDialog(arguments);
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG77");
+        auto* save = dialog->findChild<QPushButton*>("btnChiudi");
+        save->setFocus();
+        QTest::keyClick(save, Qt::Key_Enter);
+        QVERIFY(!dialog->isVisible());
+    }
+    QCOMPARE(rows().first().testo, std::optional<QString>("MAG77"));
+}
+
+void DialogTest::escapeAndEnterOnlyCloseAnOpenList()
+{
+    storeSamples();
+    const QList<TabxRow> before = rows();
+    ProgramArguments arguments(argumentFor(databasePath));
+    auto dialog = openDialog(arguments);
+    QVERIFY(dialog);
+    auto* mode = dialog->findChild<QComboBox*>("cmbModoSceltaStampante");
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        mode->setFocus();
+        mode->showPopup();
+        QWidget* popup = mode->view();
+        QTRY_VERIFY(popup->isVisible());
+        QTest::keyClick(popup, key);
+        QTRY_VERIFY(!popup->isVisible());
+        QVERIFY(dialog->isVisible());
+    }
+    QCOMPARE(rows(), before);
+}
+
+void DialogTest::failedSaveReportsAndKeepsTheDialogOpen()
+{
+    // The fourth setting, the printer's IP address, is too long for this TESTO.
+    const QString narrow = server->createDatabase(
+        "narrow.fdb", "CREATE TABLE TABX (CODICE INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(100), TESTO VARCHAR(12), "
+                      "UTENTE INTEGER); GRANT ALL ON TABX TO CORVELLA;");
+    auto narrowDatabase = Connect(*server, narrow);
+    ProgramArguments arguments(argumentFor(narrow));
+    auto dialog = openDialog(arguments);
+    QVERIFY(dialog);
+    dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG01");
+    auto* ip = dialog->findChild<QLineEdit*>("edtIpStampantePredefinito");
+    ip->setText("2001:db8::1234:5678");
+    {
+        ModalReports reports;
+        dialog->findChild<QPushButton*>("btnChiudi")->click();
+        QCOMPARE(reports.reports.size(), 1);
+        QCOMPARE(reports.reports[0].title, QString("Error"));
+        QCOMPARE(reports.reports[0].text, QString("Errore durante il salvataggio automatico:\r\nTrying to store a string "
+                                                  "of length 19 into a field that can only contain 12"));
+    }
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(ip->text(), QString("2001:db8::1234:5678"));
+    QCOMPARE(ReadTabx(*narrowDatabase),
+             (QList<TabxRow>{Global(1, "StampaUbicMagazzinoPredefinito", "MAG01"),
+                             Global(2, "StampaUbicModoSceltaStampante", "driver"),
+                             Global(3, "StampaUbicDriverStampantePredefinito", "")}));
+
+    ip->setText("192.0.2.10");
+    dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG02");
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(!dialog->isVisible());
+    const QList<TabxRow> saved = ReadTabx(*narrowDatabase);
+    QCOMPARE(saved.size(), 12);
+    QCOMPARE(saved[0], Global(1, "StampaUbicMagazzinoPredefinito", "MAG02"));
+    QCOMPARE(saved[3], Global(4, "StampaUbicIpStampantePredefinito", "192.0.2.10"));
+}
+
+void DialogTest::overLongStoredTextIsKeptWhole()
+{
+    const QString longUrl = "https://outlet.example/" + QString(300, u'a');
+    ExecSql(*database, {"INSERT INTO TABX VALUES (1, 'AggOutletBrenzalSitoUrl', '" + longUrl + "', NULL)"});
+    ProgramArguments arguments(argumentFor(databasePath));
+    auto dialog = openDialog(arguments);
+    QVERIFY(dialog);
+    auto* url = dialog->findChild<QLineEdit*>("edtAggOutletBrenzalSitoUrl");
+    QCOMPARE(url->text(), longUrl);
+    dialog->findChild<QTabWidget*>("PageControlMain")->setCurrentIndex(2);
+    url->setFocus();
+    url->end(false);
+    QTest::keyClicks(url, "zz"); // cannot grow past what it holds
+    QCOMPARE(url->text(), longUrl);
+    QTest::keyClick(url, Qt::Key_Backspace);
+    QTest::keyClicks(url, "b");
+    QCOMPARE(url->text(), longUrl.chopped(1) + "b");
+    QTest::keyClick(url, Qt::Key_Backspace);
+    QTest::keyClicks(url, "a");
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QCOMPARE(rows().first(), Global(1, "AggOutletBrenzalSitoUrl", longUrl));
+}
+
+void DialogTest::closingTheDialogDetachesFromTheServer()
+{
+    const QString count = "SELECT 'N=' || COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = 'CORVELLA';";
+    QVERIFY(server->querySql(databasePath, count).contains("N=0"));
+    ProgramArguments arguments(argumentFor(databasePath));
+    auto dialog = openDialog(arguments);
+    QVERIFY(dialog);
+    QVERIFY(server->querySql(databasePath, count).contains("N=1"));
+    dialog->close();
+    dialog.reset();
+    QVERIFY(server->querySql(databasePath, count).contains("N=0"));
+    QCOMPARE(rows(), QList<TabxRow>{});
+}
+
+void DialogTest::passwordLeavesTheArgumentMemory()
+{
+    ProgramArguments arguments(argumentFor(databasePath));
+    auto dialog = openDialog(arguments);
+    QVERIFY(dialog);
+    QVERIFY(!arguments.first().contains(OperatorPassword.toLatin1()));
+    QVERIFY(arguments.first().contains("DBpassword xxxxxxxxxx"));
+}
+
+QTEST_MAIN(DialogTest)
+#include "dialog_test.moc"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "FirebirdServer.h"
+
+#include "ibx/TIBDatabase.h"
+
+#include <memory>
+
+// An open attachment to a database of the private server.
+inline std::unique_ptr<ibx::TIBDatabase> Connect(const FirebirdServer& server, const QString& databasePath,
+                                                 const QString& user = QStringLiteral("SYSDBA"),
+                                                 const QString& password = {})
+{
+    auto database = std::make_unique<ibx::TIBDatabase>();
+    database->setDatabaseName(server.server() + u':' + databasePath);
+    database->params() << QStringLiteral("user_name=") + user
+                       << QStringLiteral("password=") + (password.isEmpty() ? server.password() : password);
+    database->open();
+    return database;
+}
+
+// The recommended schema of TABX.
+QString RecommendedSchema();
