@@ -53,6 +53,27 @@ void ControlBindingTest::cleanupTestCase()
     server.reset();
 }
 
+namespace {
+
+std::unique_ptr<QWidget> makeControl(const QString& className)
+{
+    if (className == "QLineEdit")
+        return std::make_unique<QLineEdit>();
+    if (className == "QPlainTextEdit")
+        return std::make_unique<QPlainTextEdit>();
+    if (className == "QTextEdit")
+        return std::make_unique<QTextEdit>();
+    if (className == "QPushButton")
+        return std::make_unique<QPushButton>();
+    if (className == "QCheckBox")
+        return std::make_unique<QCheckBox>();
+    if (className == "QRadioButton")
+        return std::make_unique<QRadioButton>();
+    return std::make_unique<QLabel>();
+}
+
+} // namespace
+
 void ControlBindingTest::editBoxesGiveAndTakeTheirText_data()
 {
     QTest::addColumn<QString>("kind");
@@ -64,13 +85,7 @@ void ControlBindingTest::editBoxesGiveAndTakeTheirText_data()
 void ControlBindingTest::editBoxesGiveAndTakeTheirText()
 {
     QFETCH(QString, kind);
-    std::unique_ptr<QWidget> control;
-    if (kind == "QLineEdit")
-        control = std::make_unique<QLineEdit>();
-    else if (kind == "QPlainTextEdit")
-        control = std::make_unique<QPlainTextEdit>();
-    else
-        control = std::make_unique<QTextEdit>();
+    const std::unique_ptr<QWidget> control = makeControl(kind);
     const QString text = kind == "QLineEdit" ? "<b>not markup</b> & more" : "two\nlines <b>not markup</b>";
     SetControlValue(control.get(), text);
     QCOMPARE(GetControlValue(control.get()), text);
@@ -116,15 +131,7 @@ void ControlBindingTest::refusesOtherControlsNamingTheirClass_data()
 void ControlBindingTest::refusesOtherControlsNamingTheirClass()
 {
     QFETCH(QString, kind);
-    std::unique_ptr<QWidget> control;
-    if (kind == "QPushButton")
-        control = std::make_unique<QPushButton>();
-    else if (kind == "QCheckBox")
-        control = std::make_unique<QCheckBox>();
-    else if (kind == "QRadioButton")
-        control = std::make_unique<QRadioButton>();
-    else
-        control = std::make_unique<QLabel>();
+    const std::unique_ptr<QWidget> control = makeControl(kind);
     try {
         GetControlValue(control.get());
         QFAIL("GetControlValue accepted the control");

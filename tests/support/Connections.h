@@ -18,6 +18,3 @@ inline std::unique_ptr<ibx::TIBDatabase> Connect(const FirebirdServer& server, c
     database->open();
     return database;
 }
-
-// The recommended schema of TABX.
-QString RecommendedSchema();
