@@ -10,9 +10,10 @@ public:
     // The first argument, or the empty text when there is none.
     QString first() const;
 
-    // Overwrites every occurrence of the secret in the first argument's own memory,
-    // so that other local users no longer read it in the process list.
-    void conceal(const QString& secret);
+    // Overwrites the value that follows the last occurrence of the keyword in the
+    // first argument's own memory, so that other local users no longer read it in
+    // the process list. The rest of the argument stays as the host passed it.
+    void concealValueOf(const char* keyword, const QString& value);
 
 private:
     int FArgc;

@@ -61,7 +61,7 @@ void TfrmMain::ParseCommandLine()
 {
     *FParams = ParseCommandLineArgument(FArguments.first());
     FCodiceUtente = UserCodeOf(*FParams);
-    FArguments.conceal(FParams->value(QStringLiteral("dbpassword")));
+    FArguments.concealValueOf("dbpassword", FParams->value(QStringLiteral("dbpassword")));
 }
 
 void TfrmMain::ConnectDatabase()

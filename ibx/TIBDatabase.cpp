@@ -5,6 +5,7 @@
 #include "Windows1252.h"
 
 #include <algorithm>
+#include <csignal>
 
 namespace ibx {
 namespace {
@@ -16,6 +17,17 @@ void appendItem(QByteArray& block, char item, const QByteArray& value)
     block += item;
     block += static_cast<char>(value.size());
     block += value;
+}
+
+// On its first attachment the client library takes over SIGINT and SIGTERM: it
+// shuts its connections down and lets the process run on without them. A program
+// told to end must end, so the default actions come back.
+void restoreTerminationSignals()
+{
+#ifdef Q_OS_UNIX
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+#endif
 }
 
 } // namespace
@@ -59,6 +71,7 @@ void TIBDatabase::open()
     api().attach_database(status, static_cast<short>(name.size()), name.constData(), &FHandle,
                           static_cast<short>(block.size()), block.constData());
     CheckStatus(api(), status);
+    restoreTerminationSignals();
     FSqlDialect = std::min<unsigned short>(3, readDatabaseDialect());
 }
 

@@ -7,7 +7,7 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$repo/scripts/install-deps.sh"
-cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$repo/build" --target Corvella -j "$(nproc)"
 
 work=$(mktemp -d /tmp/corvella-demo.XXXXXX)
@@ -37,10 +37,11 @@ else
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   "$repo/build/app/Corvella" "$argument" &
   corvella_pid=$!
-  window=$(xdotool search --sync --name '^Corvella$' | head -n1)
-  sleep 1
-  import -window root "$repo/build/demo.png"
+  window=$(xdotool search --sync --onlyvisible --name '^Corvella$' | head -n1)
+  sleep 1 # let the first paint finish
+  import -window "$window" "$repo/build/demo.png"
   echo "No display: Corvella ran on a private Xvfb; screenshot in build/demo.png"
-  xdotool windowclose "$window" 2>/dev/null || kill "$corvella_pid"
-  wait "$corvella_pid" || true
+  # "Annulla e Chiudi", as an operator would click it.
+  xdotool mousemove --window "$window" 390 390 click 1
+  wait "$corvella_pid"
 fi

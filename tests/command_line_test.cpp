@@ -16,6 +16,7 @@ private slots:
     void readsTheUserCode_data();
     void readsTheUserCode();
     void parameterListLooksUpWithoutRegardToCase();
+    void concealsThePasswordInTheArgumentMemory_data();
     void concealsThePasswordInTheArgumentMemory();
 };
 
@@ -134,19 +135,33 @@ void CommandLineTest::parameterListLooksUpWithoutRegardToCase()
     QCOMPARE(params.entries(), QStringList{"dbalias=dati"});
 }
 
+void CommandLineTest::concealsThePasswordInTheArgumentMemory_data()
+{
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<QByteArray>("concealed");
+    QTest::newRow("plain") << QByteArray("codice_utente 1 dbserver srv dbalias dati dbuser SYSDBA dbpassword S3cr3t!")
+                           << QByteArray("codice_utente 1 dbserver srv dbalias dati dbuser SYSDBA dbpassword xxxxxxx");
+    QTest::newRow("other values spelled alike are kept")
+        << QByteArray("codice_utente 1 dbserver p dbalias p dbuser p DBPassword  p  dbalias p")
+        << QByteArray("codice_utente 1 dbserver p dbalias p dbuser p DBPassword  x  dbalias p");
+    QTest::newRow("the last of two passwords is the one in use")
+        << QByteArray("codice_utente 1 dbserver s dbalias a dbuser u dbpassword old dbpassword new one")
+        << QByteArray("codice_utente 1 dbserver s dbalias a dbuser u dbpassword old dbpassword xxxxxxx");
+}
+
 void CommandLineTest::concealsThePasswordInTheArgumentMemory()
 {
+    QFETCH(QByteArray, argument);
+    QFETCH(QByteArray, concealed);
     char program[] = "Corvella";
-    char argument[] = "codice_utente 1 dbserver srv dbalias dati dbuser SYSDBA dbpassword S3cr3t!";
-    char* argv[] = {program, argument, nullptr};
+    char* argv[] = {program, argument.data(), nullptr};
     TProcessArguments arguments(2, argv);
     const TParameterList params = ParseCommandLineArgument(arguments.first());
 
-    arguments.conceal(params.value("dbpassword"));
+    arguments.concealValueOf("dbpassword", params.value("dbpassword"));
 
-    QCOMPARE(QByteArray(argument), QByteArray("codice_utente 1 dbserver srv dbalias dati dbuser SYSDBA dbpassword xxxxxx"
-                                              "x"));
-    QCOMPARE(params.value("dbpassword"), QString("S3cr3t!"));
+    QCOMPARE(QByteArray(argv[1]), concealed);
+    QVERIFY(!params.value("dbpassword").contains(u'x'));
 }
 
 QTEST_APPLESS_MAIN(CommandLineTest)
