@@ -22,6 +22,7 @@ done
 FB_BIN=/usr/sbin/firebird
 
 die() { echo "firebird-server.sh: $*" >&2; exit 1; }
+command -v ss >/dev/null || die "ss (iproute2) is missing"
 
 # True if the pid runs (a zombie counts as dead: in containers PID 1 may never
 # reap the orphaned server, so /proc/<pid> stays around after it died).
@@ -79,19 +80,21 @@ pick_port() {
   die "no free port found"
 }
 
-# Builds the server root: own firebird.conf/databases.conf, copies of plugins
-# and intl (see fb_env), symlinks for the read-only rest.
+# Builds the server root: own firebird.conf/databases.conf; symlinks to the
+# system root for the read-only rest, except intl: through a symlinked intl
+# folder every character set but NONE reads as "not installed", so copy it.
 make_root() {
   local root=$1 port=$2
   [ -n "$SYS_ROOT" ] || die "Firebird 3 not installed (no /usr/lib/*/firebird/3.0)"
   mkdir -p "$root/lock" "$root/tmp"
-  rm -rf "$root/plugins" "$root/intl"
-  cp -r "$SYS_ROOT/plugins" "$root/plugins"
+  rm -rf "$root/intl"
   mkdir "$root/intl"
   cp "$SYS_ROOT/intl/libfbintl.so" "$SYS_ROOT/intl/fbintl.conf" "$root/intl/"
-  ln -sfn "$SYS_ROOT/firebird.msg" "$root/firebird.msg"
-  ln -sfn "$SYS_ROOT/lib" "$root/lib"
-  ln -sfn "$SYS_ROOT/plugins.conf" "$root/plugins.conf"
+  local f
+  for f in firebird.msg lib plugins plugins.conf; do
+    rm -rf "${root:?}/$f"
+    ln -s "$SYS_ROOT/$f" "$root/$f"
+  done
   : > "$root/databases.conf"
   cat > "$root/firebird.conf" <<EOF
 RemoteServicePort = $port
@@ -120,13 +123,33 @@ make_security_db() {
 # process listens (another process on the port must not fool us). Sets
 # LAUNCHED_PID; on failure kills what it started and returns 1.
 launch() {
-  local root=$1 port=$2
+  local root=$1 port=$2 try
   fb_env "$root"
+  for try in 1 2 3; do
+    launch_once "$root" "$port" || return 1
+    # Firebird 3.0.11 race (fixed upstream by FirebirdSQL/firebird PR #8380):
+    # now and then its shutdown thread quits at startup, and the server then
+    # ignores SIGTERM (only SIGKILL stops it) and may crash at exit. Such a
+    # server runs 2 threads instead of 3 or more; replace it while unused.
+    if [ "$try" = 3 ] || [ "$(thread_count "$LAUNCHED_PID")" -ge 3 ] \
+       || { sleep 0.5; [ "$(thread_count "$LAUNCHED_PID")" -ge 3 ]; }; then
+      return 0
+    fi
+    kill -KILL "$LAUNCHED_PID" 2>/dev/null || true
+    wait "$LAUNCHED_PID" 2>/dev/null || true # our child: reap it, no "Killed" notice
+  done
+}
+
+thread_count() { find "/proc/$1/task" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l; }
+
+launch_once() {
+  local root=$1 port=$2
   # setsid: own session, so the server survives this script and a Ctrl-C to
   # the caller's process group. As a job of a non-interactive shell the
   # subshell is no group leader, so setsid does not fork and $! is the pid
   # that execs into firebird.
-  ( cd "$root" && exec env -u FB_WATCH_PID "${FB_ENV[@]}" setsid "$FB_BIN" ) >>"$root/firebird.log" 2>&1 </dev/null &
+  ( cd "$root" && exec env -u FB_WATCH_PID "${FB_ENV[@]}" setsid "$FB_BIN" ) \
+    >>"$root/firebird.log" 2>&1 </dev/null &
   LAUNCHED_PID=$!
   # Written at once so a caller killed meanwhile can still find the process.
   echo "$LAUNCHED_PID" > "$root/firebird.pid"
@@ -139,6 +162,7 @@ launch() {
     sleep 0.1
   done
   stop_pid "$LAUNCHED_PID"
+  wait "$LAUNCHED_PID" 2>/dev/null || true
   rm -f "$root/firebird.pid"
   return 1
 }
@@ -196,7 +220,7 @@ cmd_start() {
       return 0
     fi
   done
-  die "firebird did not start; see $root/firebird.log and $root/firebird3.0.log"
+  die "firebird did not start; see $root/firebird.log and /var/log/firebird/firebird3.0.log"
 }
 
 cmd_restart() {
@@ -207,7 +231,7 @@ cmd_restart() {
   stop_watchdog
   if is_firebird "$FB_PID"; then stop_pid "$FB_PID"; fi
   launch "$root" "$FB_PORT" \
-    || die "firebird did not restart on port $FB_PORT; see $root/firebird.log"
+    || die "firebird did not restart on port $FB_PORT; see $root/firebird.log and /var/log/firebird/firebird3.0.log"
   start_watchdog "$LAUNCHED_PID"
   write_env "$root" "$FB_PORT" "$LAUNCHED_PID" "$FB_PASSWORD"
 }

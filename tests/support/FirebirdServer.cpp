@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kStartTimeoutMs = 90'000; // the script tries up to 3 ports, 20 s each
+constexpr int kStartTimeoutMs = 120'000; // the script may try 3 ports, 20 s each
 constexpr int kSqlTimeoutMs = 300'000;
 
 [[noreturn]] void fail(const QString& message)
@@ -232,8 +232,12 @@ void FirebirdServer::restart()
 
 QString FirebirdServer::serverLog() const
 {
-    return readText(root_ + QStringLiteral("/firebird3.0.log"))
-           + readText(root_ + QStringLiteral("/firebird.log"));
+    // The Debian build writes Firebird's own log to a fixed system file shared
+    // by all servers; its end is what matters for a failure message.
+    QString systemLog = readText(QStringLiteral("/var/log/firebird/firebird3.0.log"));
+    if (systemLog.size() > 8000)
+        systemLog = systemLog.right(8000);
+    return readText(root_ + QStringLiteral("/firebird.log")) + systemLog;
 }
 
 QString FirebirdServer::runScript(const QStringList& args, const QByteArray& input,

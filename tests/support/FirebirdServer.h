@@ -66,8 +66,9 @@ public:
     // databases; stops it first if it is still running.
     void restart();
 
-    // Firebird's own log (firebird3.0.log) plus the process's stdout/stderr,
-    // handy for failure messages.
+    // The server process's stdout/stderr (<root>/firebird.log) plus the end of
+    // Firebird's own log, which the Debian build always writes to the shared
+    // /var/log/firebird/firebird3.0.log; handy for failure messages.
     QString serverLog() const;
 
 private:
