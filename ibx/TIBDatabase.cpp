@@ -48,7 +48,11 @@ QByteArray TIBDatabase::parameterBlock() const
     for (const QString& line : FParams) {
         const qsizetype equals = line.indexOf(u'=');
         const QString name = line.left(equals).trimmed().toLower();
-        const QByteArray value = Windows1252::encode(equals < 0 ? QString() : line.mid(equals + 1));
+        const QString text = equals < 0 ? QString() : line.mid(equals + 1);
+        // The encoder's refusal names the characters, which would show the password.
+        if (name == u"password" && !Windows1252::unrepresentableCharacters(text).isEmpty())
+            throw EIBError(QStringLiteral("The password contains characters that code page 1252 cannot represent"));
+        const QByteArray value = Windows1252::encode(text);
         if (name == u"user_name")
             appendItem(block, isc_dpb_user_name, value);
         else if (name == u"password")
@@ -70,8 +74,8 @@ void TIBDatabase::open()
     ISC_STATUS_ARRAY status;
     api().attach_database(status, static_cast<short>(name.size()), name.constData(), &FHandle,
                           static_cast<short>(block.size()), block.constData());
+    restoreTerminationSignals(); // a refused attachment installs the handlers too
     CheckStatus(api(), status);
-    restoreTerminationSignals();
     FSqlDialect = std::min<unsigned short>(3, readDatabaseDialect());
 }
 

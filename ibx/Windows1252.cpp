@@ -44,7 +44,8 @@ QString unrepresentableCharacters(const QString& text)
 {
     QString refused;
     for (const char32_t character : text.toUcs4()) {
-        const QString asText = QString::fromUcs4(&character, 1);
+        // Not QString::fromUcs4: it drops U+FEFF as a byte order mark.
+        const QString asText = QStringView(QChar::fromUcs4(character)).toString();
         if (!encodeCharacter(character) && !refused.contains(asText))
             refused += asText;
     }

@@ -1,0 +1,367 @@
+#!/usr/bin/env bash
+# End-to-end test: drives the real Corvella binary from outside, as an operator
+# would, on a private Xvfb with xdotool, against a private Firebird server holding a
+# sample TABX; then reads TABX back with isql.
+#
+#   corvella_e2e.sh <Corvella binary> <repository root> [--screenshots <folder>]
+#
+# With --screenshots it first saves pictures of the dialog's first and third tab as
+# <folder>/screenshot.png and <folder>/screenshot-aggoutlet.png (docs/ keeps them).
+#
+# Everything it starts (Xvfb, the Firebird server, Corvella) it stops by pid on every
+# way out; every wait is a bounded poll.
+set -euo pipefail
+
+usage() {
+  echo "usage: $0 <Corvella binary> <repository root> [--screenshots <folder>]" >&2
+  exit 2
+}
+[ $# -eq 2 ] || [ $# -eq 4 ] || usage
+[ -x "$1" ] || { echo "not an executable: $1" >&2; exit 2; }
+binary=$(readlink -f "$1")
+repo=$(cd "$2" && pwd)
+shots=
+if [ $# -eq 4 ]; then
+  [ "$3" = --screenshots ] || usage
+  mkdir -p "$4"
+  shots=$(cd "$4" && pwd)
+fi
+
+# Said up front, rather than as a puzzling failure halfway (scripts/install-deps.sh).
+for tool in Xvfb xdotool xdpyinfo import timeout; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 2; }
+done
+/usr/bin/python3 -c 'import Xlib' 2>/dev/null \
+  || { echo "missing python3-xlib (scripts/install-deps.sh installs it)" >&2; exit 2; }
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+server_sh="$repo/scripts/firebird-server.sh"
+# Under /tmp, not $TMPDIR: the database path travels in the space-separated argument.
+work=$(mktemp -d /tmp/corvella-e2e.XXXXXX)
+server="$work/server"
+xvfb_pid=
+app_pid=
+app_log=
+app_runs=0
+app_status=
+window=
+
+# --- processes ---------------------------------------------------------------
+
+# True while the pid runs; a zombie has ended (only its status is left to collect).
+running() {
+  local state
+  state=$(sed -n 's/.*) \(.\).*/\1/p' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# TERM, then KILL after 5 s; returns once the process has ended.
+stop_pid() {
+  local pid=$1
+  kill -TERM "$pid" 2>/dev/null || return 0
+  for _ in $(seq 50); do running "$pid" || return 0; sleep 0.1; done
+  kill -KILL "$pid" 2>/dev/null || return 0
+  for _ in $(seq 50); do running "$pid" || return 0; sleep 0.1; done
+}
+
+cleanup() {
+  local status=$?
+  set +e
+  if [ -n "$app_pid" ]; then stop_pid "$app_pid"; wait "$app_pid" 2>/dev/null; fi
+  if [ -n "$xvfb_pid" ]; then stop_pid "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; fi
+  if [ -f "$server/server.env" ]; then bash "$server_sh" stop "$server" >/dev/null 2>&1; fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+# Make a signal run the EXIT trap too.
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$app_log" ] && [ -s "$app_log" ]; then
+    echo "--- Corvella's output:" >&2
+    cat "$app_log" >&2
+  fi
+  exit 1
+}
+
+step() { echo "== $*"; }
+
+# --- X server and input --------------------------------------------------------
+
+start_xvfb() {
+  # -displayfd: Xvfb takes a free display itself and writes its number once it
+  # accepts clients, so parallel runs never race for one.
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  local number=
+  for _ in $(seq 100); do
+    number=$(head -n 1 "$work/display" 2>/dev/null || true)
+    [ -z "$number" ] || break
+    running "$xvfb_pid" || fail "Xvfb ended: $(cat "$work/xvfb.log")"
+    sleep 0.1
+  done
+  [ -n "$number" ] || fail "Xvfb named no display within 10 s"
+  export DISPLAY=":$number"
+  xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no clients"
+}
+
+# xdotool, bounded: a wait of its own (windowfocus --sync) must not hang the test.
+xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
+
+# Sets window to the id of the program's only visible window titled exactly $1,
+# polling for up to 20 s.
+wait_window() {
+  local ids
+  for _ in $(seq 200); do
+    ids=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null || true)
+    if [ -n "$ids" ]; then
+      [ "$(wc -l <<<"$ids")" -eq 1 ] || fail "more than one window titled '$1': $ids"
+      window=$ids
+      return 0
+    fi
+    running "$app_pid" || fail "Corvella ended before showing a window titled '$1'"
+    sleep 0.1
+  done
+  fail "no window titled '$1' within 20 s"
+}
+
+# True if the program shows a window titled exactly $1.
+shows_window() {
+  [ -n "$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null || true)" ]
+}
+
+# Gives window $1 the keyboard, as a click on it would (there is no window manager).
+focus() { xdo windowfocus --sync "$1"; }
+
+# Clicks at ($2, $3) inside window $1.
+click_at() { xdo mousemove --window "$1" "$2" "$3" click 1; }
+
+# "Annulla e Chiudi": x 330, width 120 on the bottom panel at y 404-41, 7 down, 27 high.
+click_annulla() { click_at "$1" 390 383; }
+
+# Saves window $1 as PNG file $2 once two captures in a row are identical, so the
+# picture never shows the program half-painted. Bounded: 50 tries.
+capture() {
+  local previous="$work/capture-a.ppm" current="$work/capture-b.ppm"
+  rm -f "$previous"
+  for _ in $(seq 50); do
+    import -window "$1" "ppm:$current" || fail "import could not capture window $1"
+    if [ -f "$previous" ] && cmp -s "$previous" "$current"; then
+      # -strip: no capture time in the file, so an unchanged dialog gives an unchanged file.
+      import -window "$1" -strip "png:$2" || fail "import could not capture window $1"
+      return 0
+    fi
+    mv "$current" "$previous"
+    sleep 0.2
+  done
+  fail "window $1 kept changing; no stable picture for $2"
+}
+
+# --- the program -------------------------------------------------------------
+
+# The host's one argument for database $1 with password $2.
+argument() {
+  printf 'Codice_utente 1 DBServer %s DBalias %s DBuser SYSDBA DBpassword %s' "$FB_SERVER" "$1" "$2"
+}
+
+start_app() {
+  app_runs=$((app_runs + 1))
+  app_log="$work/corvella-$app_runs.log"
+  # xcb even if the caller's environment picks another platform (ctest's other tests
+  # run offscreen); a private runtime folder keeps Qt quiet about a missing one.
+  env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
+    "$binary" "$@" >"$app_log" 2>&1 </dev/null &
+  app_pid=$!
+}
+
+# Waits up to 20 s for the program to end and sets app_status to its exit status.
+wait_app_exit() {
+  for _ in $(seq 200); do
+    running "$app_pid" || break
+    sleep 0.1
+  done
+  running "$app_pid" && fail "Corvella is still running 20 s after it was told to end"
+  app_status=0
+  wait "$app_pid" || app_status=$?
+  app_pid=
+}
+
+expect_status() {
+  wait_app_exit
+  [ "$app_status" -eq "$1" ] || fail "Corvella ended with status $app_status, expected $1"
+}
+
+# --- the database ------------------------------------------------------------
+
+# Creates database $1.fdb from the recommended schema and the sample rows; prints its path.
+new_db() {
+  local db="$work/$1.fdb"
+  bash "$server_sh" create-db "$server" "$db" "$repo/sql/tabx.sql" >/dev/null 2>&1 \
+    || fail "creating $db failed"
+  bash "$server_sh" sql "$server" "$db" "$here/sample-rows.sql" >/dev/null || fail "sample rows for $db failed"
+  printf '%s' "$db"
+}
+
+# All of TABX, one row a line: CODICE|NOME|"TESTO"|UTENTE, NULL unquoted.
+dump_tabx() {
+  printf '%s\n' "set heading off;" \
+    "select codice || '|' || nome || '|' || coalesce('\"' || testo || '\"', 'NULL') || '|'
+            || coalesce(cast(utente as varchar(11)), 'NULL') from tabx order by codice;" \
+    | bash "$server_sh" sql "$server" "$1" | sed -e 's/[[:space:]]*$//' -e '/^$/d'
+}
+
+# Fails unless $2 (actual) equals $1 (expected); $3 says what is compared.
+expect_same() {
+  if [ "$1" != "$2" ]; then
+    echo "--- $3: expected (-) and found (+)" >&2
+    diff <(printf '%s\n' "$1") <(printf '%s\n' "$2") >&2 || true
+    fail "$3 differs"
+  fi
+}
+
+SETTINGS=(
+  StampaUbicMagazzinoPredefinito StampaUbicModoSceltaStampante StampaUbicDriverStampantePredefinito
+  StampaUbicIpStampantePredefinito StampaUbicPortaSocketPredefinita AggOutletBrenzalIDApertura
+  AggOutletBrenzalMagazzino AggOutletBrenzalSitoUrl AggOutletBrenzalSitoUtente
+  AggOutletBrenzalSitoPasswordApplicazione AggOutletBrenzalSitoPaginaIdIta AggOutletBrenzalSitoPaginaIdEn
+)
+
+# The first tab's keyboard order from the row of tabs, where the focus starts:
+# mode list, driver, IP, warehouse, socket port. Changes the mode (socket -> driver)
+# and types $1 over the warehouse; leaves the focus there.
+edit_first_tab() {
+  xdo key --delay 30 Tab Up Tab Tab Tab ctrl+a
+  xdo type --delay 30 "$1"
+}
+
+# --- screenshots ---------------------------------------------------------------
+
+take_screenshots() {
+  step "screenshots of the first and third tab"
+  local db
+  db=$(new_db screenshots)
+  # All twelve filled in, so the third tab shows what an operator normally sees.
+  bash "$server_sh" sql "$server" "$db" >/dev/null <<'SQL' || fail "screenshot rows failed"
+INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (31, 'AggOutletBrenzalIDApertura', '4', NULL);
+INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (32, 'AggOutletBrenzalMagazzino', 'OUT01', NULL);
+INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (33, 'AggOutletBrenzalSitoPaginaIdIta', '1187', NULL);
+INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (34, 'AggOutletBrenzalSitoPaginaIdEn', '1193', NULL);
+COMMIT;
+SQL
+  start_app "$(argument "$db" "$FB_PASSWORD")"
+  wait_window Corvella
+  local main=$window
+  focus "$main"
+  capture "$main" "$shots/screenshot.png"
+  # The focus is on the row of tabs: two steps right is the third tab.
+  xdo key --delay 30 Right Right
+  capture "$main" "$shots/screenshot-aggoutlet.png"
+  click_annulla "$main"
+  expect_status 0
+  echo "saved $shots/screenshot.png and $shots/screenshot-aggoutlet.png"
+}
+
+# --- the cases -----------------------------------------------------------------
+
+step "starting Xvfb and a private Firebird server"
+start_xvfb
+# FB_WATCH_PID: should this shell be killed outright, the server stops by itself.
+FB_WATCH_PID=$$ bash "$server_sh" start "$server" >/dev/null
+# shellcheck disable=SC1091
+. "$server/server.env"
+
+if [ -n "$shots" ]; then take_screenshots; fi
+
+step "Esc saves all twelve settings and ends with status 0"
+db=$(new_db saved)
+start_app "$(argument "$db" "$FB_PASSWORD")"
+wait_window Corvella
+main=$window
+# Once read, the password is gone from the program's argument memory (the process list).
+cmdline=$(tr '\0' ' ' <"/proc/$app_pid/cmdline")
+if [[ $cmdline == *"$FB_PASSWORD"* ]]; then fail "the process list still shows the password: $cmdline"; fi
+if [[ $cmdline != *"DBpassword"* ]]; then fail "the argument is not the one given: $cmdline"; fi
+focus "$main"
+edit_first_tab MAG99
+xdo key --delay 30 Tab ctrl+a
+xdo type --delay 30 9101
+xdo key Escape
+expect_status 0
+# The edited values in place, the missing four inserted with the next codes in load
+# order, the user's row and the other program's setting untouched.
+expect_same '1|StampaUbicMagazzinoPredefinito|"MAG99"|NULL
+2|StampaUbicModoSceltaStampante|"driver"|NULL
+3|StampaUbicDriverStampantePredefinito|"Zebra ZD420"|NULL
+4|StampaUbicIpStampantePredefinito|"192.168.10.40"|NULL
+5|StampaUbicPortaSocketPredefinita|"9101"|NULL
+6|AggOutletBrenzalSitoUrl|"https://outlet.example.com/aggiorna"|NULL
+7|AggOutletBrenzalSitoUtente|"brenzal"|NULL
+8|AggOutletBrenzalSitoPasswordApplicazione|"s3greta"|NULL
+9|StampaUbicMagazzinoPredefinito|"MAG07"|42
+20|AltroProgrammaImpostazione|"non toccare"|NULL
+21|AggOutletBrenzalIDApertura|""|NULL
+22|AggOutletBrenzalMagazzino|""|NULL
+23|AggOutletBrenzalSitoPaginaIdIta|""|NULL
+24|AggOutletBrenzalSitoPaginaIdEn|""|NULL' "$(dump_tabx "$db")" "TABX after Esc"
+after=$(dump_tabx "$db")
+for name in "${SETTINGS[@]}"; do
+  [ "$(grep -c "^[0-9]*|$name|.*|NULL\$" <<<"$after")" -eq 1 ] || fail "not exactly one global row for $name"
+done
+
+step "\"Annulla e Chiudi\" writes nothing and ends with status 0"
+db=$(new_db cancelled)
+before=$(dump_tabx "$db")
+start_app "$(argument "$db" "$FB_PASSWORD")"
+wait_window Corvella
+main=$window
+focus "$main"
+edit_first_tab MAG55
+click_annulla "$main"
+expect_status 0
+expect_same "$before" "$(dump_tabx "$db")" "TABX after \"Annulla e Chiudi\""
+
+step "the close box writes nothing and ends with status 0"
+db=$(new_db closed)
+before=$(dump_tabx "$db")
+start_app "$(argument "$db" "$FB_PASSWORD")"
+wait_window Corvella
+main=$window
+focus "$main"
+edit_first_tab MAG66
+/usr/bin/python3 "$here/close_window.py" "$main" || fail "could not press the close box"
+expect_status 0
+expect_same "$before" "$(dump_tabx "$db")" "TABX after the close box"
+
+step "a refused login shows \"Error\", then ends with status 1 and writes nothing"
+db=$(new_db refused)
+before=$(dump_tabx "$db")
+start_app "$(argument "$db" "not-$FB_PASSWORD")"
+wait_window Error
+box=$window
+running "$app_pid" || fail "Corvella ended while its error report shows"
+if shows_window Corvella; then fail "the dialog shows after a failed start"; fi
+focus "$box"
+xdo key Return
+expect_status 1
+expect_same "$before" "$(dump_tabx "$db")" "TABX after a refused login"
+
+step "SIGTERM ends the program, also while the report of a refused login shows"
+start_app "$(argument "$db" "not-$FB_PASSWORD")"
+wait_window Error
+kill -TERM "$app_pid"
+expect_status 143
+
+step "no argument shows \"Error\", then ends with status 1"
+start_app
+wait_window Error
+box=$window
+running "$app_pid" || fail "Corvella ended while its error report shows"
+if shows_window Corvella; then fail "the dialog shows after a failed start"; fi
+focus "$box"
+xdo key Return
+expect_status 1
+
+step "all cases passed"
