@@ -1,0 +1,423 @@
+// The program against a server that fails: stopped before the start, killed in the
+// middle of a save, a database without TABX or with a TESTO too narrow for a text.
+// Each fault is a real one on the private server; the dialog runs on the offscreen
+// platform, and the start failures also run the real program.
+
+#include "support/Connections.h"
+#include "support/FirebirdServer.h"
+#include "support/ModalReports.h"
+#include "support/ObservedProgram.h"
+#include "support/ProgramArguments.h"
+#include "support/Tabx.h"
+
+#include "dialog/SettingsCatalogue.h"
+#include "dialog/UMain.h"
+
+#include "ibx/TIBQuery.h"
+#include "ibx/TIBTransaction.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+
+#include <latch>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+const QString Operator = "CORVELLA";
+const QString OperatorPassword = "Guasto#42";
+const QString SavePrefix = "Errore durante il salvataggio automatico:\r\n";
+const QString StartPrefix = "Impossibile inizializzare Corvella:\r\n";
+
+// The setting whose write the gate holds up: the fifth, so four are saved before it.
+constexpr qsizetype GatedSetting = 4;
+
+QString settingName(qsizetype index)
+{
+    return QLatin1String(SettingsCatalogue[index].settingName);
+}
+
+// Added to TABX as recommended: a gate. While another transaction holds the gate's
+// row, writing the gated setting waits inside the server.
+QString gateSchema()
+{
+    return QString(R"(
+CREATE TABLE GATE (N INTEGER);
+INSERT INTO GATE VALUES (0);
+COMMIT;
+SET TERM ^;
+CREATE TRIGGER TABX_GATE FOR TABX BEFORE INSERT OR UPDATE AS
+BEGIN
+  IF (NEW.NOME = '%1') THEN UPDATE GATE SET N = N + 1;
+END^
+SET TERM ;^
+GRANT ALL ON GATE TO TRIGGER TABX_GATE;
+)")
+        .arg(settingName(GatedSetting));
+}
+
+QString quoted(QString text)
+{
+    return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// A text for the setting: the printer mode is a list, the rest are edit boxes.
+QString sampleText(qsizetype index, const QString& edited, const QString& mode)
+{
+    return SettingsCatalogue[index].kind == TControlKind::PrinterModeList ? mode
+                                                                          : QString("%1-%2").arg(edited).arg(index);
+}
+
+QString newText(qsizetype index)
+{
+    return sampleText(index, "nuovo", "socket");
+}
+
+QString oldText(qsizetype index)
+{
+    return sampleText(index, "vecchio", "driver");
+}
+
+qint64 countOf(ibx::TIBDatabase& database, const QString& select)
+{
+    ibx::TIBTransaction transaction(database);
+    ibx::TIBQuery query(database, transaction);
+    transaction.start();
+    query.setSQL({select});
+    query.open();
+    const qint64 count = query.fieldAsInteger("N").value_or(-1);
+    query.close();
+    transaction.commit();
+    return count;
+}
+
+// Holds the gate on an attachment of its own, in a thread of its own (the dialog's
+// save blocks the test's thread), and kills the server by its pid once the gated
+// write waits and the settings before it are committed. If that moment never comes it
+// lets the gate go, so the save ends either way; failure() then says why.
+class KillDuringGatedWrite {
+public:
+    KillDuringGatedWrite(FirebirdServer& server, const QString& databasePath)
+        : FServer(server), FDatabasePath(databasePath), FThread([this] { run(); })
+    {
+        FGateHeld.wait();
+    }
+    ~KillDuringGatedWrite() { finish(); }
+
+    // Empty once the server was killed as planned; read after the save returned.
+    QString failure()
+    {
+        finish();
+        return FFailure;
+    }
+
+private:
+    void finish()
+    {
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+    void run()
+    {
+        bool gateHeld = false;
+        try {
+            auto database = Connect(FServer, FDatabasePath);
+            ibx::TIBTransaction gate(*database);
+            ibx::TIBQuery hold(*database, gate);
+            gate.start();
+            hold.setSQL({"UPDATE GATE SET N = N + 1"});
+            hold.execSQL();
+            gateHeld = true;
+            FGateHeld.count_down();
+            const QDeadlineTimer deadline(120'000); // a bound against hanging, no measure
+            while (!gatedWriteWaits(*database)) {
+                if (deadline.hasExpired())
+                    throw std::runtime_error("the gated write never waited at the gate");
+                QThread::msleep(20);
+            }
+            FServer.kill();
+        } catch (const std::exception& failure) {
+            FFailure = QString::fromUtf8(failure.what());
+        }
+        if (!gateHeld)
+            FGateHeld.count_down();
+    }
+
+    // A fresh transaction each time: it takes a fresh snapshot of the monitoring tables.
+    bool gatedWriteWaits(ibx::TIBDatabase& database)
+    {
+        QStringList savedBefore;
+        for (qsizetype index = 0; index < GatedSetting; ++index)
+            savedBefore << QString("(NOME = %1 AND TESTO = %2)").arg(quoted(settingName(index)), quoted(newText(index)));
+        const qint64 waiting =
+            countOf(database, QString("SELECT COUNT(*) AS N FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
+                                      "ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID WHERE A.MON$USER = %1 "
+                                      "AND S.MON$STATE = 1 AND (S.MON$SQL_TEXT STARTING WITH 'INSERT INTO TABX' "
+                                      "OR S.MON$SQL_TEXT STARTING WITH 'UPDATE TABX')")
+                                  .arg(quoted(Operator)));
+        return waiting == 1 &&
+               countOf(database, "SELECT COUNT(*) AS N FROM TABX WHERE " + savedBefore.join(" OR ")) == GatedSetting;
+    }
+
+    FirebirdServer& FServer;
+    QString FDatabasePath;
+    std::latch FGateHeld{1};
+    QString FFailure;
+    std::thread FThread;
+};
+
+} // namespace
+
+class ServerFaultTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void failedStartReportsTheClientTextAndEndsWithOne_data();
+    void failedStartReportsTheClientTextAndEndsWithOne();
+    void serverKilledMidSaveKeepsExactlyWhatWasCommitted_data();
+    void serverKilledMidSaveKeepsExactlyWhatWasCommitted();
+    void tooNarrowTestoRefusesTheTextWhole_data();
+    void tooNarrowTestoRefusesTheTextWhole();
+
+private:
+    QString argumentFor(const QString& server, const QString& databasePath) const;
+    std::unique_ptr<TfrmMain> openDialog(ProgramArguments& arguments);
+    static QWidget* control(TfrmMain& dialog, qsizetype index);
+    static QString shown(TfrmMain& dialog, qsizetype index);
+    static void type(TfrmMain& dialog, qsizetype index, const QString& text);
+
+    std::unique_ptr<FirebirdServer> server;
+    QString stoppedServer; // "127.0.0.1/<port>" of a server that was killed
+    QString gatedPath;
+    QString withoutTabxPath;
+};
+
+void ServerFaultTest::initTestCase()
+{
+    server = std::make_unique<FirebirdServer>();
+    server->createUser(Operator, OperatorPassword);
+    gatedPath = server->createDatabase("gated.fdb", RecommendedSchema() + gateSchema() + "GRANT ALL ON TABX TO CORVELLA;");
+    withoutTabxPath = server->createDatabase("without-tabx.fdb");
+    FirebirdServer stopped;
+    stoppedServer = stopped.server();
+    stopped.kill();
+}
+
+void ServerFaultTest::init()
+{
+    // A test that failed half-way may have left the server killed.
+    if (!server->isRunning())
+        server->restart();
+}
+
+void ServerFaultTest::cleanupTestCase()
+{
+    server.reset();
+}
+
+QString ServerFaultTest::argumentFor(const QString& serverName, const QString& databasePath) const
+{
+    return QString("Codice_utente 1 DBServer %1 DBalias %2 DBuser %3 DBpassword %4")
+        .arg(serverName, databasePath, Operator, OperatorPassword);
+}
+
+std::unique_ptr<TfrmMain> ServerFaultTest::openDialog(ProgramArguments& arguments)
+{
+    ModalReports reports;
+    auto dialog = std::make_unique<TfrmMain>(arguments.arguments());
+    for (const auto& report : reports.reports)
+        qWarning() << "unexpected report:" << report.text;
+    if (!dialog->readyToSave() || !reports.reports.isEmpty())
+        return nullptr;
+    dialog->show();
+    return dialog;
+}
+
+QWidget* ServerFaultTest::control(TfrmMain& dialog, qsizetype index)
+{
+    return dialog.findChild<QWidget*>(QLatin1String(SettingsCatalogue[index].controlName));
+}
+
+QString ServerFaultTest::shown(TfrmMain& dialog, qsizetype index)
+{
+    QWidget* widget = control(dialog, index);
+    if (auto* list = qobject_cast<QComboBox*>(widget))
+        return list->currentText();
+    return qobject_cast<QLineEdit*>(widget)->text();
+}
+
+void ServerFaultTest::type(TfrmMain& dialog, qsizetype index, const QString& text)
+{
+    QWidget* widget = control(dialog, index);
+    if (auto* list = qobject_cast<QComboBox*>(widget))
+        list->setCurrentText(text);
+    else
+        qobject_cast<QLineEdit*>(widget)->setText(text);
+}
+
+void ServerFaultTest::failedStartReportsTheClientTextAndEndsWithOne_data()
+{
+    QTest::addColumn<bool>("serverStopped");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("server stopped before the start")
+        << true << "Unable to complete network request to host \"127.0.0.1\".\r\nFailed to establish a connection.";
+    QTest::newRow("database without TABX")
+        << false << "Dynamic SQL Error\r\nSQL error code = -204\r\nTable unknown\r\nTABX\r\nAt line 1, column 19";
+}
+
+void ServerFaultTest::failedStartReportsTheClientTextAndEndsWithOne()
+{
+    QFETCH(bool, serverStopped);
+    QFETCH(QString, message);
+    const QString argument =
+        serverStopped ? argumentFor(stoppedServer, "any.fdb") : argumentFor(server->server(), withoutTabxPath);
+    {
+        ProgramArguments arguments(argument);
+        ModalReports reports;
+        TfrmMain dialog(arguments.arguments());
+        QVERIFY(!dialog.readyToSave());
+        QCOMPARE(reports.reports.size(), 1);
+        QCOMPARE(reports.reports[0].text, StartPrefix + message);
+    }
+
+    ObservedProgram program(argument);
+    QCOMPARE(program.waitForExit(), 1);
+    QCOMPARE(program.reports(), QStringList{"Error\n" + StartPrefix + message});
+    // Nothing was created either: the database still has no table of its own.
+    QCOMPARE(server->querySql(withoutTabxPath, "SELECT 'N=' || COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0;"),
+             QString("N=0"));
+}
+
+void ServerFaultTest::serverKilledMidSaveKeepsExactlyWhatWasCommitted_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("first save into an empty table") << false;
+    QTest::newRow("save over stored settings") << true;
+}
+
+void ServerFaultTest::serverKilledMidSaveKeepsExactlyWhatWasCommitted()
+{
+    QFETCH(bool, stored);
+    QList<TabxRow> expected; // what must be committed after the fault
+    {
+        auto database = Connect(*server, gatedPath);
+        ExecSql(*database, {"DELETE FROM TABX"});
+        for (qsizetype index = 0; stored && index < qsizetype(SettingsCatalogue.size()); ++index)
+            ExecSql(*database, {QString("INSERT INTO TABX VALUES (%1, %2, %3, NULL)")
+                                    .arg(index + 1)
+                                    .arg(quoted(settingName(index)), quoted(oldText(index)))});
+        for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
+            if (index < GatedSetting || stored)
+                expected << Global(index + 1, settingName(index), index < GatedSetting ? newText(index) : oldText(index));
+    }
+
+    ModalReports reports; // declared first: it also closes what the dialog's end shows
+    ProgramArguments arguments(argumentFor(server->server(), gatedPath));
+    auto dialog = openDialog(arguments);
+    QVERIFY(dialog);
+    for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
+        type(*dialog, index, newText(index));
+
+    {
+        KillDuringGatedWrite fault(*server, gatedPath);
+        dialog->findChild<QPushButton*>("btnChiudi")->click();
+        QVERIFY2(fault.failure().isEmpty(), qPrintable(fault.failure()));
+    }
+    QVERIFY(!server->isRunning());
+    QCOMPARE(reports.reports.size(), 1);
+    QCOMPARE(reports.reports[0].text, SavePrefix +
+                                                   "Error reading data from the connection.");
+    // The dialog stays open with the operator's texts, and still answers: another save
+    // reports the lost connection, and "Annulla e Chiudi" closes.
+    QVERIFY(dialog->isVisible());
+    for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
+        QCOMPARE(shown(*dialog, index), newText(index));
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QCOMPARE(reports.reports.size(), 2);
+    QCOMPARE(reports.reports[1].text, SavePrefix + "Error writing data to the connection.");
+    QVERIFY(dialog->isVisible());
+    dialog->findChild<QPushButton*>("ButtonAnnullaChiudi")->click();
+    QVERIFY(!dialog->isVisible());
+    dialog.reset();
+    QCOMPARE(reports.reports.size(), 2); // its end, over the lost connection, reports nothing
+
+    server->restart();
+    ProgramArguments again(argumentFor(server->server(), gatedPath));
+    auto reopened = openDialog(again);
+    QVERIFY(reopened);
+    for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index) {
+        const QString committed = index < GatedSetting ? newText(index) : stored ? oldText(index) : QString();
+        QCOMPARE(shown(*reopened, index), committed);
+    }
+    auto database = Connect(*server, gatedPath);
+    QCOMPARE(ReadTabx(*database), expected);
+}
+
+void ServerFaultTest::tooNarrowTestoRefusesTheTextWhole_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("message");
+    // Twelve bytes as the client sees them: it refuses before sending.
+    QTest::newRow("bytes counted by the client, first save")
+        << "VARCHAR(12)" << false << "Trying to store a string of length 19 into a field that can only contain 12";
+    // Forty-eight bytes for the client, twelve characters for the server: it refuses.
+    QTest::newRow("characters counted by the server, save over stored settings")
+        << "VARCHAR(12) CHARACTER SET UTF8" << true
+        << "Dynamic SQL Error\r\nSQL error code = -303\r\narithmetic exception, numeric overflow, or string "
+           "truncation\r\nstring right truncation\r\n"
+           "expected length 12, actual 19";
+}
+
+void ServerFaultTest::tooNarrowTestoRefusesTheTextWhole()
+{
+    QFETCH(QString, testo);
+    QFETCH(bool, stored);
+    QFETCH(QString, message);
+    // The fourth setting, the printer's IP address, is too long for TESTO.
+    constexpr qsizetype TooLong = 3;
+    const QString longText = "2001:db8::1234:5678";
+    const QString path = server->createDatabase(
+        QString("narrow-%1.fdb").arg(QTest::currentDataTag()).replace(u' ', u'-').replace(u',', u'-'),
+        "CREATE TABLE TABX (CODICE INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(100) NOT NULL, TESTO " + testo +
+            ", UTENTE INTEGER); GRANT ALL ON TABX TO CORVELLA;");
+    auto database = Connect(*server, path);
+    QList<TabxRow> expected;
+    for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index) {
+        const QString oldShort = sampleText(index, "v", "driver");
+        if (stored)
+            ExecSql(*database, {QString("INSERT INTO TABX VALUES (%1, %2, %3, NULL)")
+                                    .arg(index + 1)
+                                    .arg(quoted(settingName(index)), quoted(oldShort))});
+        if (index < TooLong || stored)
+            expected << Global(index + 1, settingName(index), index < TooLong ? newText(index) : oldShort);
+    }
+
+    ModalReports reports;
+    ProgramArguments arguments(argumentFor(server->server(), path));
+    auto dialog = openDialog(arguments);
+    QVERIFY(dialog);
+    for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
+        type(*dialog, index, index == TooLong ? longText : newText(index));
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+
+    QCOMPARE(reports.reports.size(), 1);
+    QCOMPARE(reports.reports[0].text, SavePrefix + message);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(shown(*dialog, TooLong), longText);
+    // The settings before it were saved; it and those after it were not touched.
+    QCOMPARE(ReadTabx(*database), expected);
+}
+
+QTEST_MAIN(ServerFaultTest)
+#include "server_fault_test.moc"

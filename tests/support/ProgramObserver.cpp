@@ -1,0 +1,61 @@
+// Preloaded (LD_PRELOAD) into the real program by tests that run it on the offscreen
+// platform, where nobody can press a button. It writes each window and message box
+// the program shows to the error output, one line each, and closes every message box
+// with its "OK" button, as the operator would; nothing else changes.
+//
+// Line format: "corvella-observer <kind> <class> <percent-encoded UTF-8 text>", kind
+// "window" (text: its title) or "report" (text: title, LF, message).
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void announce(const char* kind, const QObject* object, const QString& text)
+{
+    std::fprintf(stderr, "corvella-observer %s %s %s\n", kind, object->metaObject()->className(),
+                 text.toUtf8().toPercentEncoding().constData());
+    std::fflush(stderr);
+}
+
+class Observer : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+            announce("report", box, box->windowTitle() + u'\n' + box->text());
+            // Later, from the box's own event loop, once it runs.
+            QTimer::singleShot(0, box, [box] {
+                if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                    ok->click();
+                else
+                    box->reject();
+            });
+        } else if (widget->isWindow()) {
+            announce("window", widget, widget->windowTitle());
+        }
+        return false;
+    }
+};
+
+// Runs when the program constructs its QApplication.
+void observe()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    application->installEventFilter(new Observer(application));
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(observe)
