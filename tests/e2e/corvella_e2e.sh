@@ -94,7 +94,9 @@ step() { echo "== $*"; }
 start_xvfb() {
   # -displayfd: Xvfb takes a free display itself and writes its number once it
   # accepts clients, so parallel runs never race for one.
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # -noreset: between two programs the server would otherwise reset and refuse the
+  # next client for a moment.
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local number=
   for _ in $(seq 100); do
