@@ -197,7 +197,6 @@ private:
     static void type(TfrmMain& dialog, qsizetype index, const QString& text);
 
     std::unique_ptr<FirebirdServer> server;
-    QString stoppedServer; // "127.0.0.1/<port>" of a server that was killed
     QString gatedPath;
     QString withoutTabxPath;
 };
@@ -208,9 +207,6 @@ void ServerFaultTest::initTestCase()
     server->createUser(Operator, OperatorPassword);
     gatedPath = server->createDatabase("gated.fdb", RecommendedSchema() + gateSchema() + "GRANT ALL ON TABX TO CORVELLA;");
     withoutTabxPath = server->createDatabase("without-tabx.fdb");
-    FirebirdServer stopped;
-    stoppedServer = stopped.server();
-    stopped.kill();
 }
 
 void ServerFaultTest::init()
@@ -279,8 +275,10 @@ void ServerFaultTest::failedStartReportsTheClientTextAndEndsWithOne()
 {
     QFETCH(bool, serverStopped);
     QFETCH(QString, message);
-    const QString argument =
-        serverStopped ? argumentFor(stoppedServer, "any.fdb") : argumentFor(server->server(), withoutTabxPath);
+    const QString argument = argumentFor(server->server(), withoutTabxPath);
+    // Stopped right before the start, so that no other server can have taken its port.
+    if (serverStopped)
+        server->kill();
     {
         ProgramArguments arguments(argument);
         ModalReports reports;
@@ -293,6 +291,8 @@ void ServerFaultTest::failedStartReportsTheClientTextAndEndsWithOne()
     ObservedProgram program(argument);
     QCOMPARE(program.waitForExit(), 1);
     QCOMPARE(program.reports(), QStringList{"Error\n" + StartPrefix + message});
+    if (serverStopped)
+        server->restart();
     // Nothing was created either: the database still has no table of its own.
     QCOMPARE(server->querySql(withoutTabxPath, "SELECT 'N=' || COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0;"),
              QString("N=0"));
