@@ -5,6 +5,7 @@
 #include "support/FirebirdServer.h"
 #include "support/ModalReports.h"
 #include "support/ProgramArguments.h"
+#include "support/StartedDialog.h"
 #include "support/Tabx.h"
 
 #include "dialog/UMain.h"
@@ -76,7 +77,6 @@ private slots:
 
 private:
     QString argumentFor(const QString& databasePath, const QString& password = OperatorPassword) const;
-    std::unique_ptr<TfrmMain> openDialog(ProgramArguments& arguments);
     QList<TabxRow> rows();
     void storeSamples();
 
@@ -106,23 +106,7 @@ void DialogTest::cleanupTestCase()
 
 QString DialogTest::argumentFor(const QString& path, const QString& password) const
 {
-    return QString("Codice_utente 1 DBServer %1 DBalias %2 DBuser %3 DBpassword %4")
-        .arg(server->server(), path, Operator, password);
-}
-
-std::unique_ptr<TfrmMain> DialogTest::openDialog(ProgramArguments& arguments)
-{
-    ModalReports reports;
-    auto dialog = std::make_unique<TfrmMain>(arguments.arguments());
-    for (const auto& report : reports.reports)
-        qWarning() << "unexpected report:" << report.text;
-    if (!dialog->readyToSave() || !reports.reports.isEmpty())
-        return nullptr;
-    dialog->show();
-    QApplication::setActiveWindow(dialog.get());
-    if (!QTest::qWaitForWindowActive(dialog.get()))
-        return nullptr;
-    return dialog;
+    return HostArgument(server->server(), path, Operator, password);
 }
 
 QList<TabxRow> DialogTest::rows()
@@ -215,7 +199,7 @@ void DialogTest::errorReportIsAModalCentredBoxWithOnlyOk()
 void DialogTest::windowHasItsCaptionSizeAndTabs()
 {
     ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = openDialog(arguments);
+    auto dialog = OpenDialog(arguments);
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QString("Corvella"));
     QCOMPARE(dialog->size(), QSize(600, 404));
@@ -280,7 +264,7 @@ void DialogTest::everySettingHasItsLabelAndControl()
     QFETCH(QString, caption);
     QFETCH(int, maxLength);
     ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = openDialog(arguments);
+    auto dialog = OpenDialog(arguments);
     QVERIFY(dialog);
     auto* widget = dialog->findChild<QWidget*>(control);
     QVERIFY(widget);
@@ -312,7 +296,7 @@ void DialogTest::everySettingHasItsLabelAndControl()
 void DialogTest::tabOrderFollowsTheStatedOrder()
 {
     ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = openDialog(arguments);
+    auto dialog = OpenDialog(arguments);
     QVERIFY(dialog);
     auto* pages = dialog->findChild<QTabWidget*>("PageControlMain");
     QVERIFY(qobject_cast<QTabBar*>(QApplication::focusWidget()));
@@ -341,7 +325,7 @@ void DialogTest::loadsEverySettingOnTheFirstTab()
 {
     storeSamples();
     ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = openDialog(arguments);
+    auto dialog = OpenDialog(arguments);
     QVERIFY(dialog);
     QCOMPARE(dialog->findChild<QTabWidget*>("PageControlMain")->currentIndex(), 0);
     const QStringList controls = {"edtMagazzinoPredefinito",
@@ -379,7 +363,7 @@ void DialogTest::printerModeFallsBackToDriver()
     QFETCH(QString, shown);
     ExecSql(*database, {"INSERT INTO TABX VALUES (1, 'StampaUbicModoSceltaStampante', '" + stored + "', NULL)"});
     ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = openDialog(arguments);
+    auto dialog = OpenDialog(arguments);
     QVERIFY(dialog);
     QCOMPARE(dialog->findChild<QComboBox*>("cmbModoSceltaStampante")->currentText(), shown);
     dialog->findChild<QPushButton*>("btnChiudi")->click();
@@ -389,7 +373,7 @@ void DialogTest::printerModeFallsBackToDriver()
 void DialogTest::firstSaveIntoAnEmptyTableInsertsTwelveRows()
 {
     ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = openDialog(arguments);
+    auto dialog = OpenDialog(arguments);
     QVERIFY(dialog);
     dialog->findChild<QPushButton*>("btnChiudi")->click();
     QVERIFY(!dialog->isVisible());
@@ -404,7 +388,7 @@ void DialogTest::saveWritesTheOperatorsValuesAndCloses()
     storeSamples();
     ExecSql(*database, {"INSERT INTO TABX VALUES (50, 'StampaUbicPortaSocketPredefinita', 'utente', 3)"});
     ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = openDialog(arguments);
+    auto dialog = OpenDialog(arguments);
     QVERIFY(dialog);
     auto* port = dialog->findChild<QLineEdit*>("edtPortaSocketPredefinita");
     port->setFocus();
@@ -430,7 +414,7 @@ void DialogTest::cancelAndCloseBoxWriteNothing()
     const QList<TabxRow> before = rows();
     for (const bool closeBox : {false, true}) {
         ProgramArguments arguments(argumentFor(databasePath));
-        auto dialog = openDialog(arguments);
+        auto dialog = OpenDialog(arguments);
         QVERIFY(dialog);
         dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("cambiato");
         if (closeBox)
@@ -465,7 +449,7 @@ void DialogTest::escapeSavesOnlyWithoutModifiers()
     QFETCH(bool, saves);
     storeSamples();
     ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = openDialog(arguments);
+    auto dialog = OpenDialog(arguments);
     QVERIFY(dialog);
     dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG99");
     QWidget* target = dialog->findChild<QWidget*>(focused);
@@ -483,7 +467,7 @@ void DialogTest::enterAndSpaceActivateOnlyAFocusedButton()
     const QList<TabxRow> before = rows();
     {
         ProgramArguments arguments(argumentFor(databasePath));
-        auto dialog = openDialog(arguments);
+        auto dialog = OpenDialog(arguments);
         QVERIFY(dialog);
         for (const char* name : {"edtMagazzinoPredefinito", "cmbModoSceltaStampante"}) {
             auto* control = dialog->findChild<QWidget*>(name);
@@ -499,7 +483,7 @@ void DialogTest::enterAndSpaceActivateOnlyAFocusedButton()
     }
     {
         ProgramArguments arguments(argumentFor(databasePath));
-        auto dialog = openDialog(arguments);
+        auto dialog = OpenDialog(arguments);
         QVERIFY(dialog);
         auto* cancel = dialog->findChild<QPushButton*>("ButtonAnnullaChiudi");
         cancel->setFocus();
@@ -509,7 +493,7 @@ void DialogTest::enterAndSpaceActivateOnlyAFocusedButton()
     QCOMPARE(rows(), before);
     {
         ProgramArguments arguments(argumentFor(databasePath));
-        auto dialog = openDialog(arguments);
+        auto dialog = OpenDialog(arguments);
         QVERIFY(dialog);
         dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG77");
         auto* save = dialog->findChild<QPushButton*>("btnChiudi");
@@ -525,7 +509,7 @@ void DialogTest::escapeAndEnterOnlyCloseAnOpenList()
     storeSamples();
     const QList<TabxRow> before = rows();
     ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = openDialog(arguments);
+    auto dialog = OpenDialog(arguments);
     QVERIFY(dialog);
     auto* mode = dialog->findChild<QComboBox*>("cmbModoSceltaStampante");
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
@@ -548,7 +532,7 @@ void DialogTest::failedSaveReportsAndKeepsTheDialogOpen()
                       "UTENTE INTEGER); GRANT ALL ON TABX TO CORVELLA;");
     auto narrowDatabase = Connect(*server, narrow);
     ProgramArguments arguments(argumentFor(narrow));
-    auto dialog = openDialog(arguments);
+    auto dialog = OpenDialog(arguments);
     QVERIFY(dialog);
     dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG01");
     auto* ip = dialog->findChild<QLineEdit*>("edtIpStampantePredefinito");
@@ -583,7 +567,7 @@ void DialogTest::overLongStoredTextIsKeptWhole()
     const QString longUrl = "https://outlet.example/" + QString(300, u'a');
     ExecSql(*database, {"INSERT INTO TABX VALUES (1, 'AggOutletBrenzalSitoUrl', '" + longUrl + "', NULL)"});
     ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = openDialog(arguments);
+    auto dialog = OpenDialog(arguments);
     QVERIFY(dialog);
     auto* url = dialog->findChild<QLineEdit*>("edtAggOutletBrenzalSitoUrl");
     QCOMPARE(url->text(), longUrl);
@@ -606,7 +590,7 @@ void DialogTest::closingTheDialogDetachesFromTheServer()
     const QString count = "SELECT 'N=' || COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = 'CORVELLA';";
     QVERIFY(server->querySql(databasePath, count).contains("N=0"));
     ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = openDialog(arguments);
+    auto dialog = OpenDialog(arguments);
     QVERIFY(dialog);
     QVERIFY(server->querySql(databasePath, count).contains("N=1"));
     dialog->close();
@@ -618,7 +602,7 @@ void DialogTest::closingTheDialogDetachesFromTheServer()
 void DialogTest::passwordLeavesTheArgumentMemory()
 {
     ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = openDialog(arguments);
+    auto dialog = OpenDialog(arguments);
     QVERIFY(dialog);
     QVERIFY(!arguments.first().contains(OperatorPassword.toLatin1()));
     QVERIFY(arguments.first().contains("DBpassword xxxxxxxxxx"));

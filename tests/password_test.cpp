@@ -7,6 +7,7 @@
 #include "support/ModalReports.h"
 #include "support/ObservedProgram.h"
 #include "support/ProgramArguments.h"
+#include "support/StartedDialog.h"
 #include "support/Tabx.h"
 
 #include "dialog/UMain.h"
@@ -65,8 +66,6 @@ private slots:
     void failedStartNeverShowsThePassword();
 
 private:
-    QString argumentFor(const QString& serverName, const QString& databasePath, const QString& user,
-                        const QString& password) const;
     qint64 attachmentsOf(qint64 pid);
 
     std::unique_ptr<FirebirdServer> server;
@@ -84,13 +83,6 @@ void PasswordTest::initTestCase()
 void PasswordTest::cleanupTestCase()
 {
     server.reset();
-}
-
-QString PasswordTest::argumentFor(const QString& serverName, const QString& path, const QString& user,
-                                  const QString& password) const
-{
-    return QString("Codice_utente 1 DBServer %1 DBalias %2 DBuser %3 DBpassword %4")
-        .arg(serverName, path, user, password);
 }
 
 // The program's attachments as the server sees them, by the client's process id.
@@ -112,7 +104,7 @@ qint64 PasswordTest::attachmentsOf(qint64 pid)
 
 void PasswordTest::runningProgramNoLongerHoldsThePassword()
 {
-    const QString argument = argumentFor(server->server(), databasePath, Operator, OperatorPassword);
+    const QString argument = HostArgument(server->server(), databasePath, Operator, OperatorPassword);
     ObservedProgram program(argument);
     QVERIFY2(program.waitForWindow(), program.output().constData());
     QVERIFY(program.reports().isEmpty());
@@ -136,7 +128,7 @@ void PasswordTest::runningProgramNoLongerHoldsThePassword()
 
 void PasswordTest::openDialogShowsThePasswordNowhere()
 {
-    ProgramArguments arguments(argumentFor(server->server(), databasePath, Operator, OperatorPassword));
+    ProgramArguments arguments(HostArgument(server->server(), databasePath, Operator, OperatorPassword));
     ModalReports reports;
     TfrmMain dialog(arguments.arguments());
     QVERIFY(dialog.readyToSave());
@@ -174,7 +166,7 @@ void PasswordTest::failedStartNeverShowsThePassword_data()
     const QString here = server->server();
     const auto row = [&](const char* name, const QString& serverName, const QString& path, const QString& user,
                          const QString& password, const QString& message) {
-        QTest::newRow(name) << argumentFor(serverName, path, user, password) << password << message;
+        QTest::newRow(name) << HostArgument(serverName, path, user, password) << password << message;
     };
 
     row("refused login", here, databasePath, Operator, "Sbagliata 7#Wv9!",

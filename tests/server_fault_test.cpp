@@ -8,6 +8,7 @@
 #include "support/ModalReports.h"
 #include "support/ObservedProgram.h"
 #include "support/ProgramArguments.h"
+#include "support/StartedDialog.h"
 #include "support/Tabx.h"
 
 #include "dialog/SettingsCatalogue.h"
@@ -191,7 +192,6 @@ private slots:
 
 private:
     QString argumentFor(const QString& server, const QString& databasePath) const;
-    std::unique_ptr<TfrmMain> openDialog(ProgramArguments& arguments);
     static QWidget* control(TfrmMain& dialog, qsizetype index);
     static QString shown(TfrmMain& dialog, qsizetype index);
     static void type(TfrmMain& dialog, qsizetype index, const QString& text);
@@ -223,20 +223,7 @@ void ServerFaultTest::cleanupTestCase()
 
 QString ServerFaultTest::argumentFor(const QString& serverName, const QString& databasePath) const
 {
-    return QString("Codice_utente 1 DBServer %1 DBalias %2 DBuser %3 DBpassword %4")
-        .arg(serverName, databasePath, Operator, OperatorPassword);
-}
-
-std::unique_ptr<TfrmMain> ServerFaultTest::openDialog(ProgramArguments& arguments)
-{
-    ModalReports reports;
-    auto dialog = std::make_unique<TfrmMain>(arguments.arguments());
-    for (const auto& report : reports.reports)
-        qWarning() << "unexpected report:" << report.text;
-    if (!dialog->readyToSave() || !reports.reports.isEmpty())
-        return nullptr;
-    dialog->show();
-    return dialog;
+    return HostArgument(serverName, databasePath, Operator, OperatorPassword);
 }
 
 QWidget* ServerFaultTest::control(TfrmMain& dialog, qsizetype index)
@@ -323,7 +310,7 @@ void ServerFaultTest::serverKilledMidSaveKeepsExactlyWhatWasCommitted()
 
     ModalReports reports; // declared first: it also closes what the dialog's end shows
     ProgramArguments arguments(argumentFor(server->server(), gatedPath));
-    auto dialog = openDialog(arguments);
+    auto dialog = OpenDialog(arguments);
     QVERIFY(dialog);
     for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
         type(*dialog, index, newText(index));
@@ -353,7 +340,7 @@ void ServerFaultTest::serverKilledMidSaveKeepsExactlyWhatWasCommitted()
 
     server->restart();
     ProgramArguments again(argumentFor(server->server(), gatedPath));
-    auto reopened = openDialog(again);
+    auto reopened = OpenDialog(again);
     QVERIFY(reopened);
     for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index) {
         const QString committed = index < GatedSetting ? newText(index) : stored ? oldText(index) : QString();
@@ -405,7 +392,7 @@ void ServerFaultTest::tooNarrowTestoRefusesTheTextWhole()
 
     ModalReports reports;
     ProgramArguments arguments(argumentFor(server->server(), path));
-    auto dialog = openDialog(arguments);
+    auto dialog = OpenDialog(arguments);
     QVERIFY(dialog);
     for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
         type(*dialog, index, index == TooLong ? longText : newText(index));
