@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds Corvella's benchmark in Release and runs it: the dialog's load and save
+# steps, time to ready and peak memory, each against a floor written directly on
+# the InterBase C API, then load and save on a million rows of users. The program
+# starts and stops its own private Firebird server. Prints the table that
+# docs/performance.md shows. Takes about five minutes on two cores.
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$repo/scripts/install-deps.sh"
+# A build folder of its own: the test build is RelWithDebInfo.
+cmake -S "$repo" -B "$repo/build-bench" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$repo/build-bench" --target corvella_bench -j "$(nproc)"
+
+bench_pid=
+stop_bench() {
+  # The bench turns TERM into an orderly end that stops its server and children.
+  if [ -n "$bench_pid" ]; then
+    kill -TERM "$bench_pid" 2>/dev/null || true
+    wait "$bench_pid" 2>/dev/null || true
+  fi
+}
+trap stop_bench EXIT
+trap 'exit 130' INT TERM HUP
+
+QT_QPA_PLATFORM=offscreen "$repo/build-bench/bench/corvella_bench" &
+bench_pid=$!
+status=0
+wait "$bench_pid" || status=$?
+bench_pid=
+exit "$status"
