@@ -18,7 +18,8 @@ struct Comparison {
 };
 
 // Each side runs once more first, untimed, to warm caches and connections.
-Comparison Alternate(int repetitions, const std::function<double()>& measured, const std::function<double()>& reference);
+Comparison Alternate(int repetitions, const std::function<double()>& measured,
+                     const std::function<double()>& reference);
 
 // Wall-clock milliseconds since construction.
 class Stopwatch {

@@ -100,8 +100,8 @@ public:
         ISC_STATUS_ARRAY status;
         isc_dsql_allocate_statement(status, database, &FHandle);
         check(status);
-        isc_dsql_prepare(status, transaction.handle(), &FHandle, static_cast<unsigned short>(text.size()),
-                         text.c_str(), Dialect, columns);
+        isc_dsql_prepare(status, transaction.handle(), &FHandle, static_cast<unsigned short>(text.size()), text.c_str(),
+                         Dialect, columns);
         check(status);
     }
     Statement(const Statement&) = delete;

@@ -9,14 +9,13 @@
 
 namespace {
 
-const QString BareSchema = QStringLiteral(
-    "CREATE TABLE TABX (\n"
-    "    CODICE INTEGER NOT NULL,\n"
-    "    NOME   VARCHAR(100) NOT NULL,\n"
-    "    TESTO  VARCHAR(1024),\n"
-    "    UTENTE INTEGER\n"
-    ");\n"
-    "COMMIT;\n");
+const QString BareSchema = QStringLiteral("CREATE TABLE TABX (\n"
+                                          "    CODICE INTEGER NOT NULL,\n"
+                                          "    NOME   VARCHAR(100) NOT NULL,\n"
+                                          "    TESTO  VARCHAR(1024),\n"
+                                          "    UTENTE INTEGER\n"
+                                          ");\n"
+                                          "COMMIT;\n");
 
 constexpr int NamesPerUser = 1000;
 
@@ -62,15 +61,15 @@ QString userRowsScript(int count)
         .arg(NamesPerUser);
 }
 
-const QString FreshStatistics = QStringLiteral(
-    "SET TERM ^ ;\n"
-    "EXECUTE BLOCK AS\n"
-    "  DECLARE NAME CHAR(31);\n"
-    "BEGIN\n"
-    "  FOR SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'TABX' INTO :NAME DO\n"
-    "    EXECUTE STATEMENT 'SET STATISTICS INDEX ' || TRIM(:NAME);\n"
-    "END^\n"
-    "SET TERM ; ^\n");
+const QString FreshStatistics =
+    QStringLiteral("SET TERM ^ ;\n"
+                   "EXECUTE BLOCK AS\n"
+                   "  DECLARE NAME CHAR(31);\n"
+                   "BEGIN\n"
+                   "  FOR SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'TABX' INTO :NAME DO\n"
+                   "    EXECUTE STATEMENT 'SET STATISTICS INDEX ' || TRIM(:NAME);\n"
+                   "END^\n"
+                   "SET TERM ; ^\n");
 
 } // namespace
 
@@ -87,7 +86,7 @@ QString CreateEmptyTabxDatabase(FirebirdServer& server, const QString& name, Tab
                                 ForcedWrites forcedWrites)
 {
     const QString path = server.createDatabase(name, schemaScript(schema));
-    floorclient::SetForcedWrites(server.connectionString(path).toStdString(), "SYSDBA",
-                                 server.password().toStdString(), forcedWrites == ForcedWrites::On);
+    floorclient::SetForcedWrites(server.connectionString(path).toStdString(), "SYSDBA", server.password().toStdString(),
+                                 forcedWrites == ForcedWrites::On);
     return path;
 }

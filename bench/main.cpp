@@ -139,7 +139,8 @@ void compareMemory(Report& report, const FirebirdServer& server, const QString& 
     const auto host = Connect(server, filled); // as for time to ready
     const QString argument = hostArgument(server, filled);
     const Comparison memory = Alternate(
-        MemoryRepetitions, [&] { return PeakMemoryOfChild(QStringLiteral("corvella_bench_dialog_memory"), {argument}); },
+        MemoryRepetitions,
+        [&] { return PeakMemoryOfChild(QStringLiteral("corvella_bench_dialog_memory"), {argument}); },
         [&] { return PeakMemoryOfChild(QStringLiteral("corvella_bench_bare_dialog_memory"), {}); });
     report.kibibytes(QStringLiteral("peak resident memory, project: the program, dialog loaded and shown"),
                      memory.measured);
@@ -155,9 +156,8 @@ void compareWithForcedWrites(Report& report, const FirebirdServer& server, const
     const QString floor = QStringLiteral("C API");
     reportComparison(report, QStringLiteral("forced writes on: load"), QStringLiteral("12 ReadSetting"), floor,
                      alternateLoads(ForcedWritesRepetitions, *database), 0, false);
-    reportComparison(report, QStringLiteral("forced writes on: save, rows present"),
-                     QStringLiteral("12 WriteSetting"), floor, alternateSaves(ForcedWritesRepetitions, *database), 0,
-                     false);
+    reportComparison(report, QStringLiteral("forced writes on: save, rows present"), QStringLiteral("12 WriteSetting"),
+                     floor, alternateSaves(ForcedWritesRepetitions, *database), 0, false);
 }
 
 // The project alone, on a small and a large table of the same schema.
@@ -185,22 +185,22 @@ void compareScale(Report& report, const FirebirdServer& server, const QString& s
             SaveWithProject(database);
         });
     };
-    reportScale(QStringLiteral("load + save"),
-                Alternate(
-                    repetitions, [&] { return loadAndSave(*largeDatabase); },
-                    [&] { return loadAndSave(*smallDatabase); }),
-                goal);
+    reportScale(
+        QStringLiteral("load + save"),
+        Alternate(
+            repetitions, [&] { return loadAndSave(*largeDatabase); }, [&] { return loadAndSave(*smallDatabase); }),
+        goal);
 
     // The global rows removed first, so that every setting takes the next code.
     const auto insertingSave = [](ibx::TIBDatabase& database) {
         RemoveGlobalRows(database.handle());
         return Milliseconds([&] { SaveWithProject(database); });
     };
-    reportScale(QStringLiteral("save with inserts"),
-                Alternate(
-                    repetitions, [&] { return insertingSave(*largeDatabase); },
-                    [&] { return insertingSave(*smallDatabase); }),
-                0);
+    reportScale(
+        QStringLiteral("save with inserts"),
+        Alternate(
+            repetitions, [&] { return insertingSave(*largeDatabase); }, [&] { return insertingSave(*smallDatabase); }),
+        0);
 
     const auto plan = [&](const std::string& statement) {
         return QString::fromStdString(floorclient::PlanOf(largeDatabase->handle(), statement));
@@ -219,8 +219,8 @@ void run()
                                               smallUserRows, ForcedWrites::Off);
     const QString empty = CreateEmptyTabxDatabase(server, QStringLiteral("recommended-empty.fdb"),
                                                   TabxSchema::Recommended, ForcedWrites::Off);
-    const QString forced = CreateTabxDatabase(server, QStringLiteral("recommended-forced.fdb"),
-                                              TabxSchema::Recommended, smallUserRows, ForcedWrites::On);
+    const QString forced = CreateTabxDatabase(server, QStringLiteral("recommended-forced.fdb"), TabxSchema::Recommended,
+                                              smallUserRows, ForcedWrites::On);
 
     char clientVersion[128] = {};
     isc_get_client_version(clientVersion);

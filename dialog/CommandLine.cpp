@@ -4,10 +4,10 @@
 
 namespace {
 
-const QString UsageMessage = QStringLiteral(
-    "Parametri mancanti.\r\n"
-    "Utilizzo:\r\n"
-    "  Corvella.exe \"Codice_utente 1 DBServer <ip> DBalias <alias> DBuser <utente> DBpassword <pwd>\"");
+const QString UsageMessage =
+    QStringLiteral("Parametri mancanti.\r\n"
+                   "Utilizzo:\r\n"
+                   "  Corvella.exe \"Codice_utente 1 DBServer <ip> DBalias <alias> DBuser <utente> DBpassword <pwd>\"");
 
 // Only A to Z are folded, so a token with other letters never turns into a keyword.
 QString asciiLower(const QString& token)

@@ -8,8 +8,7 @@
 // <utente> DBpassword <pwd>", passed by the host as one quoted argument.
 
 // The five keywords in the order missing ones are listed.
-inline constexpr const char* CommandLineKeywords[] = {"codice_utente", "dbserver", "dbalias", "dbuser",
-                                                      "dbpassword"};
+inline constexpr const char* CommandLineKeywords[] = {"codice_utente", "dbserver", "dbalias", "dbuser", "dbpassword"};
 
 // Pairs keywords with their values. Throws Exception with the usage text when the
 // argument is empty (no argument at all), or listing the missing keywords.

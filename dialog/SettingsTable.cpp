@@ -37,9 +37,8 @@ void RefuseUnrepresentable(const QString& settingName, const QString& text)
 {
     const QString refused = Windows1252::unrepresentableCharacters(text);
     if (!refused.isEmpty())
-        throw Exception(
-            QStringLiteral("Il testo dell'impostazione %1 contiene caratteri non rappresentabili: %2")
-                .arg(settingName, refused));
+        throw Exception(QStringLiteral("Il testo dell'impostazione %1 contiene caratteri non rappresentabili: %2")
+                            .arg(settingName, refused));
 }
 
 } // namespace

@@ -27,8 +27,7 @@ class TfrmMain : public QWidget {
 
 public:
     explicit TfrmMain(TProcessArguments& arguments,
-                      const QString& clientLibrary = ibx::ClientLibrary::defaultFileName(),
-                      QWidget* parent = nullptr);
+                      const QString& clientLibrary = ibx::ClientLibrary::defaultFileName(), QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     bool readyToSave() const { return FReadyToSave; }

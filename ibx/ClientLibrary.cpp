@@ -19,8 +19,7 @@ std::shared_ptr<const ClientLibrary> ClientLibrary::load(const QString& fileName
     return std::shared_ptr<const ClientLibrary>(new ClientLibrary(fileName));
 }
 
-ClientLibrary::ClientLibrary(const QString& fileName)
-    : FLibrary(fileName), FApi(std::make_unique<ClientApi>())
+ClientLibrary::ClientLibrary(const QString& fileName) : FLibrary(fileName), FApi(std::make_unique<ClientApi>())
 {
     if (!FLibrary.load())
         throw EIBError(QStringLiteral("InterBase library %1 not found in the path. Please install "

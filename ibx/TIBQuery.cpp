@@ -32,7 +32,10 @@ private:
     std::vector<char> FStorage;
 };
 
-int baseType(const XSQLVAR& variable) { return variable.sqltype & ~1; }
+int baseType(const XSQLVAR& variable)
+{
+    return variable.sqltype & ~1;
+}
 
 bool isText(const XSQLVAR& variable)
 {
@@ -65,8 +68,7 @@ struct TIBQuery::Descriptors {
     std::vector<short> columnNulls;
 };
 
-TIBQuery::TIBQuery(TIBDatabase& database, TIBTransaction& transaction)
-    : FDatabase(database), FTransaction(transaction)
+TIBQuery::TIBQuery(TIBDatabase& database, TIBTransaction& transaction) : FDatabase(database), FTransaction(transaction)
 {
 }
 
@@ -208,8 +210,7 @@ void TIBQuery::open()
 void TIBQuery::next()
 {
     ISC_STATUS_ARRAY status;
-    const ISC_STATUS result =
-        FDatabase.api().dsql_fetch(status, &FHandle, SQLDA_VERSION1, FDescriptors->columns.get());
+    const ISC_STATUS result = FDatabase.api().dsql_fetch(status, &FHandle, SQLDA_VERSION1, FDescriptors->columns.get());
     if (result != 100)
         CheckStatus(FDatabase.api(), status);
     FEof = result == 100;
@@ -268,9 +269,12 @@ std::optional<qint64> TIBQuery::fieldAsInteger(const QString& name) const
     if (!isInteger(column))
         throw EIBError(QStringLiteral("Field %1 is not a whole number").arg(name));
     switch (baseType(column)) {
-    case SQL_SHORT: return readValue<ISC_SHORT>(column.sqldata);
-    case SQL_LONG: return readValue<ISC_LONG>(column.sqldata);
-    default: return readValue<ISC_INT64>(column.sqldata);
+    case SQL_SHORT:
+        return readValue<ISC_SHORT>(column.sqldata);
+    case SQL_LONG:
+        return readValue<ISC_LONG>(column.sqldata);
+    default:
+        return readValue<ISC_INT64>(column.sqldata);
     }
 }
 

@@ -59,9 +59,8 @@ QByteArray encode(const QString& text)
     for (const QChar character : text) {
         const std::optional<char> byte = encodeCharacter(character.unicode());
         if (!byte)
-            throw ibx::EIBError(
-                QStringLiteral("The text contains characters that code page 1252 cannot represent: %1")
-                    .arg(unrepresentableCharacters(text)));
+            throw ibx::EIBError(QStringLiteral("The text contains characters that code page 1252 cannot represent: %1")
+                                    .arg(unrepresentableCharacters(text)));
         bytes += *byte;
     }
     return bytes;

@@ -65,7 +65,8 @@ QString ClientLayerTest::errorOf(const QString& databaseName, const QString& pas
 {
     TIBDatabase database;
     database.setDatabaseName(databaseName);
-    database.params() << "user_name=SYSDBA" << "password=" + password;
+    database.params() << "user_name=SYSDBA"
+                      << "password=" + password;
     try {
         database.open();
     } catch (const EIBError& failure) {
@@ -101,7 +102,7 @@ void ClientLayerTest::refusedConnectionsCarryTheClientTexts()
     QFETCH(QString, target);
     QFETCH(bool, wrongPassword);
     QFETCH(QString, expected);
-    const QString name = target.isEmpty() ? server->server() + ':' + databasePath
+    const QString name = target.isEmpty()       ? server->server() + ':' + databasePath
                          : target.contains('/') ? target
                                                 : server->server() + ':' + target;
     const QString message = errorOf(name, wrongPassword ? "wrong" : server->password());
@@ -127,15 +128,20 @@ void ClientLayerTest::replacesNamedParameters_data()
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("in order") << "UPDATE T SET A = :A WHERE S = :s" << "UPDATE T SET A = ? WHERE S = ?"
-                              << QStringList{"A", "S"};
-    QTest::newRow("repeated name") << ":X + :x" << "? + ?" << QStringList{"X", "X"};
-    QTest::newRow("string literal kept") << "SELECT ':A' FROM T WHERE S = :B" << "SELECT ':A' FROM T WHERE S = ?"
-                                         << QStringList{"B"};
-    QTest::newRow("quoted identifier kept") << "SELECT \"a:b\" FROM T" << "SELECT \"a:b\" FROM T" << QStringList{};
-    QTest::newRow("comments kept") << "-- :A\n/* :B */ :C" << "-- :A\n/* :B */ ?" << QStringList{"C"};
-    QTest::newRow("lone colon") << "a : b :" << "a : b :" << QStringList{};
-    QTest::newRow("unterminated literal") << "'abc :A" << "'abc :A" << QStringList{};
+    QTest::newRow("in order") << "UPDATE T SET A = :A WHERE S = :s"
+                              << "UPDATE T SET A = ? WHERE S = ?" << QStringList{"A", "S"};
+    QTest::newRow("repeated name") << ":X + :x"
+                                   << "? + ?" << QStringList{"X", "X"};
+    QTest::newRow("string literal kept") << "SELECT ':A' FROM T WHERE S = :B"
+                                         << "SELECT ':A' FROM T WHERE S = ?" << QStringList{"B"};
+    QTest::newRow("quoted identifier kept") << "SELECT \"a:b\" FROM T"
+                                            << "SELECT \"a:b\" FROM T" << QStringList{};
+    QTest::newRow("comments kept") << "-- :A\n/* :B */ :C"
+                                   << "-- :A\n/* :B */ ?" << QStringList{"C"};
+    QTest::newRow("lone colon") << "a : b :"
+                                << "a : b :" << QStringList{};
+    QTest::newRow("unterminated literal") << "'abc :A"
+                                          << "'abc :A" << QStringList{};
 }
 
 void ClientLayerTest::replacesNamedParameters()
@@ -191,7 +197,8 @@ void ClientLayerTest::refusesATooLongTextBeforeSending()
         query.execSQL();
         QFAIL("a six-byte text went into a five-byte column");
     } catch (const EIBError& failure) {
-        QCOMPARE(failure.message(), QString("Trying to store a string of length 6 into a field that can only contain 5"));
+        QCOMPARE(failure.message(),
+                 QString("Trying to store a string of length 6 into a field that can only contain 5"));
     }
 }
 

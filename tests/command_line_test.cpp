@@ -22,9 +22,9 @@ private slots:
 
 namespace {
 
-const QString Usage = QStringLiteral(
-    "Parametri mancanti.\r\nUtilizzo:\r\n  Corvella.exe \"Codice_utente 1 DBServer <ip> DBalias <alias> "
-    "DBuser <utente> DBpassword <pwd>\"");
+const QString Usage =
+    QStringLiteral("Parametri mancanti.\r\nUtilizzo:\r\n  Corvella.exe \"Codice_utente 1 DBServer <ip> DBalias <alias> "
+                   "DBuser <utente> DBpassword <pwd>\"");
 
 // The entries, or the failure's message when parsing fails.
 QStringList parse(const QString& argument)

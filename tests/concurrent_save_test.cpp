@@ -79,8 +79,7 @@ Save saveAll(ibx::TIBDatabase& database, int instance, int round, std::atomic<in
 {
     Save save;
     for (const TSettingRow& setting : SettingsCatalogue) {
-        const Write write{QLatin1String(setting.settingName),
-                          QString("istanza %1 giro %2").arg(instance).arg(round)};
+        const Write write{QLatin1String(setting.settingName), QString("istanza %1 giro %2").arg(instance).arg(round)};
         try {
             WriteSetting(database, write.nome, write.testo);
         } catch (const std::exception& failure) {
@@ -140,7 +139,8 @@ QList<std::pair<Write, qint64>> ConcurrentSaveTest::writeLog()
     QList<std::pair<Write, qint64>> writes;
     query.setSQL({"SELECT NOME, TESTO, WRITER FROM TABX_WRITES"});
     for (query.open(); !query.eof(); query.next())
-        writes.append({Write{*query.fieldAsText("NOME"), *query.fieldAsText("TESTO")}, *query.fieldAsInteger("WRITER")});
+        writes.append(
+            {Write{*query.fieldAsText("NOME"), *query.fieldAsText("TESTO")}, *query.fieldAsInteger("WRITER")});
     query.close();
     transaction.commit();
     return writes;

@@ -136,9 +136,10 @@ void DialogTest::startFailuresGiveOneReportAndNoDialog_data()
     placeholder.close();
     const QString good = argumentFor(databasePath);
 
-    QTest::newRow("no argument") << QString() << QString()
-                                 << "Parametri mancanti.\r\nUtilizzo:\r\n  Corvella.exe \"Codice_utente 1 DBServer <ip> "
-                                    "DBalias <alias> DBuser <utente> DBpassword <pwd>\"";
+    QTest::newRow("no argument")
+        << QString() << QString()
+        << "Parametri mancanti.\r\nUtilizzo:\r\n  Corvella.exe \"Codice_utente 1 DBServer <ip> "
+           "DBalias <alias> DBuser <utente> DBpassword <pwd>\"";
     QTest::newRow("empty argument") << "" << QString()
                                     << "Parametri mancanti.\r\nUtilizzo:\r\n  Corvella.exe \"Codice_utente 1 DBServer "
                                        "<ip> DBalias <alias> DBuser <utente> DBpassword <pwd>\"";
@@ -147,13 +148,14 @@ void DialogTest::startFailuresGiveOneReportAndNoDialog_data()
     QTest::newRow("refused login") << argumentFor(databasePath, "sbagliata") << QString()
                                    << "Your user name and password are not defined. Ask your database administrator to "
                                       "set up a Firebird login.";
-    QTest::newRow("unknown alias") << argumentFor("nosuchalias") << QString()
-                                   << "I/O error during \"open\" operation for file \"nosuchalias\"\r\nError while trying "
-                                      "to open file\r\nNo such file or directory";
-    QTest::newRow("closed port") << QString(good).replace(server->server(), QString("127.0.0.1/%1").arg(closedPort))
-                                 << QString()
-                                 << "Unable to complete network request to host \"127.0.0.1\".\r\nFailed to establish a "
-                                    "connection.";
+    QTest::newRow("unknown alias")
+        << argumentFor("nosuchalias") << QString()
+        << "I/O error during \"open\" operation for file \"nosuchalias\"\r\nError while trying "
+           "to open file\r\nNo such file or directory";
+    QTest::newRow("closed port")
+        << QString(good).replace(server->server(), QString("127.0.0.1/%1").arg(closedPort)) << QString()
+        << "Unable to complete network request to host \"127.0.0.1\".\r\nFailed to establish a "
+           "connection.";
     QTest::newRow("missing client library") << good << "libnosuchclient.so.2"
                                             << "InterBase library libnosuchclient.so.2 not found in the path. Please "
                                                "install InterBase to use this functionality";
@@ -192,8 +194,9 @@ void DialogTest::errorReportIsAModalCentredBoxWithOnlyOk()
     QCOMPARE(report.icon, QMessageBox::Critical);
     QCOMPARE(report.buttons, QStringList{"OK"});
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
-    QVERIFY2((report.geometry.center() - screenCentre).manhattanLength() <= 2,
-             qPrintable(QString("box centre %1,%2").arg(report.geometry.center().x()).arg(report.geometry.center().y())));
+    QVERIFY2(
+        (report.geometry.center() - screenCentre).manhattanLength() <= 2,
+        qPrintable(QString("box centre %1,%2").arg(report.geometry.center().x()).arg(report.geometry.center().y())));
 }
 
 void DialogTest::windowHasItsCaptionSizeAndTabs()
@@ -309,9 +312,9 @@ void DialogTest::tabOrderFollowsTheStatedOrder()
         }
         return visited;
     };
-    QCOMPARE(walk(7), (QStringList{"cmbModoSceltaStampante", "edtDriverStampantePredefinito", "edtIpStampantePredefinito",
-                                   "edtMagazzinoPredefinito", "edtPortaSocketPredefinita", "btnChiudi",
-                                   "ButtonAnnullaChiudi"}));
+    QCOMPARE(walk(7),
+             (QStringList{"cmbModoSceltaStampante", "edtDriverStampantePredefinito", "edtIpStampantePredefinito",
+                          "edtMagazzinoPredefinito", "edtPortaSocketPredefinita", "btnChiudi", "ButtonAnnullaChiudi"}));
 
     pages->setCurrentIndex(2);
     pages->setFocus();
@@ -343,7 +346,7 @@ void DialogTest::loadsEverySettingOnTheFirstTab()
     for (qsizetype index = 0; index < controls.size(); ++index) {
         QWidget* control = dialog->findChild<QWidget*>(controls[index]);
         const QString shown = qobject_cast<QComboBox*>(control) ? qobject_cast<QComboBox*>(control)->currentText()
-                                                                 : qobject_cast<QLineEdit*>(control)->text();
+                                                                : qobject_cast<QLineEdit*>(control)->text();
         QCOMPARE(shown, Samples[index].second);
     }
 }
@@ -352,9 +355,12 @@ void DialogTest::printerModeFallsBackToDriver_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("socket in capitals") << "SOCKET" << "socket";
-    QTest::newRow("empty") << "" << "driver";
-    QTest::newRow("unknown") << "stampante" << "driver";
+    QTest::newRow("socket in capitals") << "SOCKET"
+                                        << "socket";
+    QTest::newRow("empty") << ""
+                           << "driver";
+    QTest::newRow("unknown") << "stampante"
+                             << "driver";
 }
 
 void DialogTest::printerModeFallsBackToDriver()
@@ -542,15 +548,15 @@ void DialogTest::failedSaveReportsAndKeepsTheDialogOpen()
         dialog->findChild<QPushButton*>("btnChiudi")->click();
         QCOMPARE(reports.reports.size(), 1);
         QCOMPARE(reports.reports[0].title, QString("Error"));
-        QCOMPARE(reports.reports[0].text, QString("Errore durante il salvataggio automatico:\r\nTrying to store a string "
-                                                  "of length 19 into a field that can only contain 12"));
+        QCOMPARE(reports.reports[0].text,
+                 QString("Errore durante il salvataggio automatico:\r\nTrying to store a string "
+                         "of length 19 into a field that can only contain 12"));
     }
     QVERIFY(dialog->isVisible());
     QCOMPARE(ip->text(), QString("2001:db8::1234:5678"));
-    QCOMPARE(ReadTabx(*narrowDatabase),
-             (QList<TabxRow>{Global(1, "StampaUbicMagazzinoPredefinito", "MAG01"),
-                             Global(2, "StampaUbicModoSceltaStampante", "driver"),
-                             Global(3, "StampaUbicDriverStampantePredefinito", "")}));
+    QCOMPARE(ReadTabx(*narrowDatabase), (QList<TabxRow>{Global(1, "StampaUbicMagazzinoPredefinito", "MAG01"),
+                                                        Global(2, "StampaUbicModoSceltaStampante", "driver"),
+                                                        Global(3, "StampaUbicDriverStampantePredefinito", "")}));
 
     ip->setText("192.0.2.10");
     dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG02");

@@ -155,7 +155,8 @@ private:
     {
         QStringList savedBefore;
         for (qsizetype index = 0; index < GatedSetting; ++index)
-            savedBefore << QString("(NOME = %1 AND TESTO = %2)").arg(quoted(settingName(index)), quoted(newText(index)));
+            savedBefore
+                << QString("(NOME = %1 AND TESTO = %2)").arg(quoted(settingName(index)), quoted(newText(index)));
         const qint64 waiting =
             countOf(database, QString("SELECT COUNT(*) AS N FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
                                       "ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID WHERE A.MON$USER = %1 "
@@ -205,7 +206,8 @@ void ServerFaultTest::initTestCase()
 {
     server = std::make_unique<FirebirdServer>();
     server->createUser(Operator, OperatorPassword);
-    gatedPath = server->createDatabase("gated.fdb", RecommendedSchema() + gateSchema() + "GRANT ALL ON TABX TO CORVELLA;");
+    gatedPath =
+        server->createDatabase("gated.fdb", RecommendedSchema() + gateSchema() + "GRANT ALL ON TABX TO CORVELLA;");
     withoutTabxPath = server->createDatabase("without-tabx.fdb");
 }
 
@@ -305,7 +307,8 @@ void ServerFaultTest::serverKilledMidSaveKeepsExactlyWhatWasCommitted()
                                     .arg(quoted(settingName(index)), quoted(oldText(index)))});
         for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
             if (index < GatedSetting || stored)
-                expected << Global(index + 1, settingName(index), index < GatedSetting ? newText(index) : oldText(index));
+                expected << Global(index + 1, settingName(index),
+                                   index < GatedSetting ? newText(index) : oldText(index));
     }
 
     ModalReports reports; // declared first: it also closes what the dialog's end shows
@@ -322,8 +325,7 @@ void ServerFaultTest::serverKilledMidSaveKeepsExactlyWhatWasCommitted()
     }
     QVERIFY(!server->isRunning());
     QCOMPARE(reports.reports.size(), 1);
-    QCOMPARE(reports.reports[0].text, SavePrefix +
-                                                   "Error reading data from the connection.");
+    QCOMPARE(reports.reports[0].text, SavePrefix + "Error reading data from the connection.");
     // The dialog stays open with the operator's texts, and still answers: another save
     // reports the lost connection, and "Annulla e Chiudi" closes.
     QVERIFY(dialog->isVisible());

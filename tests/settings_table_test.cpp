@@ -90,8 +90,9 @@ void SettingsTableTest::readsTheFirstOfTwoGlobalRows()
 
 void SettingsTableTest::updatesEveryGlobalRowOfTheName()
 {
-    ExecSql(*database, {"INSERT INTO TABX VALUES (1, 'Nome', 'a', NULL)", "INSERT INTO TABX VALUES (2, 'Nome', NULL, NULL)",
-                        "INSERT INTO TABX VALUES (3, 'Nome', 'u', 7)", "INSERT INTO TABX VALUES (4, 'Altro', 'b', NULL)"});
+    ExecSql(*database,
+            {"INSERT INTO TABX VALUES (1, 'Nome', 'a', NULL)", "INSERT INTO TABX VALUES (2, 'Nome', NULL, NULL)",
+             "INSERT INTO TABX VALUES (3, 'Nome', 'u', 7)", "INSERT INTO TABX VALUES (4, 'Altro', 'b', NULL)"});
     WriteSetting(*database, "Nome", "nuovo");
     QCOMPARE(ReadTabx(*database), (QList<TabxRow>{Global(1, "Nome", "nuovo"), Global(2, "Nome", "nuovo"),
                                                   TabxRow{3, "Nome", "u", 7}, Global(4, "Altro", "b")}));
@@ -99,7 +100,8 @@ void SettingsTableTest::updatesEveryGlobalRowOfTheName()
 
 void SettingsTableTest::insertsWithTheNextCodeCountingUserRows()
 {
-    ExecSql(*database, {"INSERT INTO TABX VALUES (3, 'Altro', 'b', NULL)", "INSERT INTO TABX VALUES (9, 'Nome', 'u', 7)"});
+    ExecSql(*database,
+            {"INSERT INTO TABX VALUES (3, 'Altro', 'b', NULL)", "INSERT INTO TABX VALUES (9, 'Nome', 'u', 7)"});
     WriteSetting(*database, "Nome", "globale");
     WriteSetting(*database, "Terzo", "t");
     QCOMPARE(ReadTabx(*database), (QList<TabxRow>{Global(3, "Altro", "b"), TabxRow{9, "Nome", "u", 7},
@@ -122,7 +124,8 @@ void SettingsTableTest::storesMetacharactersAndAccentsExactly()
     QCOMPARE(ReadSetting(*database, "Nome'; --"), text);
     QCOMPARE(ReadTabx(*database), QList<TabxRow>{Global(1, "Nome'; --", text)});
     // Stored as code page 1252 bytes: "à" is one byte.
-    QVERIFY(server->querySql(databasePath, "SELECT OCTET_LENGTH(TESTO) FROM TABX;").contains(QString::number(text.size())));
+    QVERIFY(
+        server->querySql(databasePath, "SELECT OCTET_LENGTH(TESTO) FROM TABX;").contains(QString::number(text.size())));
 }
 
 void SettingsTableTest::refusesATooLongTextAndStoresNothing()
@@ -137,7 +140,8 @@ void SettingsTableTest::refusesATooLongTextAndStoresNothing()
             WriteSetting(*narrowDatabase, name, "undici byte");
             QFAIL("an eleven-byte text went into a ten-byte column");
         } catch (const ibx::EIBError& failure) {
-            QCOMPARE(failure.message(), QString("Trying to store a string of length 11 into a field that can only contain 10"));
+            QCOMPARE(failure.message(),
+                     QString("Trying to store a string of length 11 into a field that can only contain 10"));
         }
     }
     QCOMPARE(ReadTabx(*narrowDatabase), QList<TabxRow>{Global(1, "Nome", "vecchio")});
@@ -160,8 +164,9 @@ void SettingsTableTest::rollsBackWhenTheServerRefusesTheWrite()
 {
     // No key: two rows of one name are possible, and a check refuses one text.
     const QString guarded = server->createDatabase(
-        "guarded.fdb", "CREATE TABLE TABX (CODICE INTEGER, NOME VARCHAR(100), TESTO VARCHAR(100) CHECK (TESTO <> 'vietato'), "
-                       "UTENTE INTEGER);");
+        "guarded.fdb",
+        "CREATE TABLE TABX (CODICE INTEGER, NOME VARCHAR(100), TESTO VARCHAR(100) CHECK (TESTO <> 'vietato'), "
+        "UTENTE INTEGER);");
     auto guardedDatabase = Connect(*server, guarded);
     ExecSql(*guardedDatabase, {"INSERT INTO TABX VALUES (1, 'Nome', 'a', NULL)"});
     QVERIFY_THROWS_EXCEPTION(ibx::EIBError, WriteSetting(*guardedDatabase, "Nome", "vietato"));
@@ -170,9 +175,10 @@ void SettingsTableTest::rollsBackWhenTheServerRefusesTheWrite()
     // The connection stays usable: nothing was left open.
     WriteSetting(*guardedDatabase, "Nome", "b");
     QCOMPARE(ReadSetting(*guardedDatabase, "Nome"), QString("b"));
-    QCOMPARE(server->querySql(guarded, "SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A ON "
-                                       "A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID WHERE A.MON$ATTACHMENT_ID <> "
-                                       "CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0;")
+    QCOMPARE(server
+                 ->querySql(guarded, "SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A ON "
+                                     "A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID WHERE A.MON$ATTACHMENT_ID <> "
+                                     "CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0;")
                  .contains(QRegularExpression("\\b0\\b")),
              true);
 }

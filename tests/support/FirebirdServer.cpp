@@ -79,8 +79,7 @@ void terminateProcess(qint64 pid) noexcept
 
 QString sqlQuote(QString text)
 {
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''"))
-           + QLatin1Char('\'');
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
 
 QString readText(const QString& path)
@@ -92,12 +91,11 @@ QString readText(const QString& path)
 } // namespace
 
 FirebirdServer::FirebirdServer()
-    : dir_(QDir::tempPath() + QStringLiteral("/corvella-fb-XXXXXX"))
-    , script_(QStringLiteral(CORVELLA_SOURCE_DIR "/scripts/firebird-server.sh"))
+    : dir_(QDir::tempPath() + QStringLiteral("/corvella-fb-XXXXXX")),
+      script_(QStringLiteral(CORVELLA_SOURCE_DIR "/scripts/firebird-server.sh"))
 {
     if (!dir_.isValid())
-        fail(QStringLiteral("FirebirdServer: cannot create a temporary folder: ")
-             + dir_.errorString());
+        fail(QStringLiteral("FirebirdServer: cannot create a temporary folder: ") + dir_.errorString());
     // The script resolves symlinks (pwd -P); use the same spelling.
     root_ = QFileInfo(dir_.path()).canonicalFilePath();
     try {
@@ -173,8 +171,7 @@ QString FirebirdServer::createDatabase(const QString& name, const QString& sqlSc
     QTemporaryFile scriptFile(root_ + QStringLiteral("/create-XXXXXX.sql"));
     if (!sqlScript.isEmpty()) {
         if (!scriptFile.open() || scriptFile.write(sqlScript.toUtf8()) < 0 || !scriptFile.flush())
-            fail(QStringLiteral("FirebirdServer::createDatabase: cannot write ")
-                 + scriptFile.fileName());
+            fail(QStringLiteral("FirebirdServer::createDatabase: cannot write ") + scriptFile.fileName());
         args << scriptFile.fileName();
     }
     runScript(args, {}, kSqlTimeoutMs);
@@ -189,8 +186,7 @@ void FirebirdServer::execSql(const QString& databasePath, const QString& sql)
 QString FirebirdServer::querySql(const QString& databasePath, const QString& sql)
 {
     const QByteArray input = "SET HEADING OFF;\n" + sql.toUtf8();
-    return runScript({QStringLiteral("sql"), root_, databasePath}, input, kSqlTimeoutMs)
-        .trimmed();
+    return runScript({QStringLiteral("sql"), root_, databasePath}, input, kSqlTimeoutMs).trimmed();
 }
 
 void FirebirdServer::createUser(const QString& user, const QString& password)
@@ -201,8 +197,7 @@ void FirebirdServer::createUser(const QString& user, const QString& password)
     // The security database accepts remote connections (no RemoteAccess =
     // false entry in our databases.conf), so no user database is needed.
     execSql(root_ + QStringLiteral("/security3.fdb"),
-            QStringLiteral("create user %1 password %2 using plugin Srp;\n")
-                .arg(user, sqlQuote(password)));
+            QStringLiteral("create user %1 password %2 using plugin Srp;\n").arg(user, sqlQuote(password)));
 }
 
 void FirebirdServer::kill()
@@ -222,8 +217,7 @@ void FirebirdServer::restart()
         readEnv();
     } catch (...) {
         // As in the constructor: never leave a half-started server behind.
-        const qint64 launched =
-            readText(root_ + QStringLiteral("/firebird.pid")).trimmed().toLongLong();
+        const qint64 launched = readText(root_ + QStringLiteral("/firebird.pid")).trimmed().toLongLong();
         if (isFirebird(launched))
             terminateProcess(launched);
         throw;
@@ -240,8 +234,7 @@ QString FirebirdServer::serverLog() const
     return readText(root_ + QStringLiteral("/firebird.log")) + systemLog;
 }
 
-QString FirebirdServer::runScript(const QStringList& args, const QByteArray& input,
-                                  int timeoutMs)
+QString FirebirdServer::runScript(const QStringList& args, const QByteArray& input, int timeoutMs)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

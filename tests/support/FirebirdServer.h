@@ -19,8 +19,7 @@
 // test timeout), a watchdog started by the script stops the server.
 //
 // Every failure throws std::runtime_error with the tool output in what().
-class FirebirdServer
-{
+class FirebirdServer {
 public:
     FirebirdServer();
     ~FirebirdServer();
@@ -28,7 +27,7 @@ public:
     FirebirdServer(const FirebirdServer&) = delete;
     FirebirdServer& operator=(const FirebirdServer&) = delete;
 
-    QString server() const;   // "127.0.0.1/<port>"
+    QString server() const; // "127.0.0.1/<port>"
     int port() const;
     qint64 pid() const;       // pid of the firebird process (last one started)
     QString password() const; // SYSDBA password

@@ -11,8 +11,8 @@
 class ProgramArguments {
 public:
     explicit ProgramArguments(const QString& first)
-        : FProgram("Corvella"), FFirst(first.toLocal8Bit()),
-          FArgv{FProgram.data(), FFirst.data(), nullptr}, FArguments(first.isNull() ? 1 : 2, FArgv.data())
+        : FProgram("Corvella"), FFirst(first.toLocal8Bit()), FArgv{FProgram.data(), FFirst.data(), nullptr},
+          FArguments(first.isNull() ? 1 : 2, FArgv.data())
     {
     }
 

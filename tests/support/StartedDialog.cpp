@@ -5,8 +5,7 @@
 #include <QApplication>
 #include <QTest>
 
-QString HostArgument(const QString& server, const QString& databasePath, const QString& user,
-                     const QString& password)
+QString HostArgument(const QString& server, const QString& databasePath, const QString& user, const QString& password)
 {
     return QString("Codice_utente 1 DBServer %1 DBalias %2 DBuser %3 DBpassword %4")
         .arg(server, databasePath, user, password);

@@ -7,8 +7,7 @@
 #include <memory>
 
 // The argument a host passes for a database of a server.
-QString HostArgument(const QString& server, const QString& databasePath, const QString& user,
-                     const QString& password);
+QString HostArgument(const QString& server, const QString& databasePath, const QString& user, const QString& password);
 
 // The dialog started from the arguments, shown and active; nullptr (with a warning
 // naming any report) when the start failed.
