@@ -10,7 +10,6 @@
 #include "ibx/TIBTransaction.h"
 #include "ibx/Windows1252.h"
 
-#include <QTcpServer>
 #include <QTest>
 
 using namespace ibx;
@@ -81,18 +80,13 @@ void ClientLayerTest::refusedConnectionsCarryTheClientTexts_data()
     QTest::addColumn<bool>("wrongPassword");
     QTest::addColumn<QString>("expected");
 
-    QTcpServer placeholder; // a port known to be free, closed again at once
-    QVERIFY(placeholder.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = placeholder.serverPort();
-    placeholder.close();
-
     QTest::newRow("refused login") << "" << true
                                    << "Your user name and password are not defined. Ask your database administrator "
                                       "to set up a Firebird login.";
     QTest::newRow("unknown alias") << "nosuchalias" << false
                                    << "I/O error during \"open\" operation for file \"nosuchalias\"\r\n"
                                       "Error while trying to open file\r\nNo such file or directory";
-    QTest::newRow("closed port") << QString("127.0.0.1/%1:x").arg(closedPort) << false
+    QTest::newRow("closed port") << ClosedLoopbackServer() + ":x" << false
                                  << QString("Unable to complete network request to host \"127.0.0.1\".\r\n"
                                             "Failed to establish a connection.");
 }

@@ -19,7 +19,6 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -130,10 +129,6 @@ void DialogTest::startFailuresGiveOneReportAndNoDialog_data()
     QTest::addColumn<QString>("library");
     QTest::addColumn<QString>("message");
 
-    QTcpServer placeholder; // a free port, closed again at once
-    QVERIFY(placeholder.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = placeholder.serverPort();
-    placeholder.close();
     const QString good = argumentFor(databasePath);
 
     QTest::newRow("no argument")
@@ -153,7 +148,7 @@ void DialogTest::startFailuresGiveOneReportAndNoDialog_data()
         << "I/O error during \"open\" operation for file \"nosuchalias\"\r\nError while trying "
            "to open file\r\nNo such file or directory";
     QTest::newRow("closed port")
-        << QString(good).replace(server->server(), QString("127.0.0.1/%1").arg(closedPort)) << QString()
+        << QString(good).replace(server->server(), ClosedLoopbackServer()) << QString()
         << "Unable to complete network request to host \"127.0.0.1\".\r\nFailed to establish a "
            "connection.";
     QTest::newRow("missing client library") << good << "libnosuchclient.so.2"

@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -159,10 +158,7 @@ void PasswordTest::failedStartNeverShowsThePassword_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("message");
 
-    QTcpServer placeholder; // a free port, closed again at once
-    QVERIFY(placeholder.listen(QHostAddress::LocalHost));
-    const QString closedPort = QString("127.0.0.1/%1").arg(placeholder.serverPort());
-    placeholder.close();
+    const QString closedPort = ClosedLoopbackServer();
     const QString here = server->server();
     const auto row = [&](const char* name, const QString& serverName, const QString& path, const QString& user,
                          const QString& password, const QString& message) {
