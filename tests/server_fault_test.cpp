@@ -4,10 +4,9 @@
 // platform, and the start failures also run the real program.
 
 #include "support/Connections.h"
+#include "support/FailedStart.h"
 #include "support/FirebirdServer.h"
-#include "support/ModalReports.h"
 #include "support/ObservedProgram.h"
-#include "support/ProgramArguments.h"
 #include "support/StartedDialog.h"
 #include "support/Tabx.h"
 
@@ -268,18 +267,12 @@ void ServerFaultTest::failedStartReportsTheClientTextAndEndsWithOne()
     // Stopped right before the start, so that no other server can have taken its port.
     if (serverStopped)
         server->kill();
-    {
-        ProgramArguments arguments(argument);
-        ModalReports reports;
-        TfrmMain dialog(arguments.arguments());
-        QVERIFY(!dialog.readyToSave());
-        QCOMPARE(reports.reports.size(), 1);
-        QCOMPARE(reports.reports[0].text, StartPrefix + message);
-    }
-
-    ObservedProgram program(argument);
-    QCOMPARE(program.waitForExit(), 1);
-    QCOMPARE(program.reports(), QStringList{"Error\n" + StartPrefix + message});
+    const FailedStart start = StartBothWays({argument.toLocal8Bit()});
+    const QStringList expected{"Error\n" + StartPrefix + message};
+    QVERIFY(!start.dialogReady);
+    QCOMPARE(start.dialogReports, expected);
+    QCOMPARE(start.programReports, expected);
+    QCOMPARE(start.programExitCode, 1);
     if (serverStopped)
         server->restart();
     // Nothing was created either: the database still has no table of its own.
@@ -311,10 +304,8 @@ void ServerFaultTest::serverKilledMidSaveKeepsExactlyWhatWasCommitted()
                                    index < GatedSetting ? newText(index) : oldText(index));
     }
 
-    ModalReports reports; // declared first: it also closes what the dialog's end shows
-    ProgramArguments arguments(argumentFor(server->server(), gatedPath));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentFor(server->server(), gatedPath));
+    QVERIFY(dialog.isOpen());
     for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
         type(*dialog, index, newText(index));
 
@@ -324,26 +315,25 @@ void ServerFaultTest::serverKilledMidSaveKeepsExactlyWhatWasCommitted()
         QVERIFY2(fault.failure().isEmpty(), qPrintable(fault.failure()));
     }
     QVERIFY(!server->isRunning());
-    QCOMPARE(reports.reports.size(), 1);
-    QCOMPARE(reports.reports[0].text, SavePrefix + "Error reading data from the connection.");
+    QCOMPARE(dialog.reports().size(), 1);
+    QCOMPARE(dialog.reports()[0].text, SavePrefix + "Error reading data from the connection.");
     // The dialog stays open with the operator's texts, and still answers: another save
     // reports the lost connection, and "Annulla e Chiudi" closes.
     QVERIFY(dialog->isVisible());
     for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
         QCOMPARE(shown(*dialog, index), newText(index));
     dialog->findChild<QPushButton*>("btnChiudi")->click();
-    QCOMPARE(reports.reports.size(), 2);
-    QCOMPARE(reports.reports[1].text, SavePrefix + "Error writing data to the connection.");
+    QCOMPARE(dialog.reports().size(), 2);
+    QCOMPARE(dialog.reports()[1].text, SavePrefix + "Error writing data to the connection.");
     QVERIFY(dialog->isVisible());
     dialog->findChild<QPushButton*>("ButtonAnnullaChiudi")->click();
     QVERIFY(!dialog->isVisible());
-    dialog.reset();
-    QCOMPARE(reports.reports.size(), 2); // its end, over the lost connection, reports nothing
+    dialog.destroy();
+    QCOMPARE(dialog.reports().size(), 2); // its end, over the lost connection, reports nothing
 
     server->restart();
-    ProgramArguments again(argumentFor(server->server(), gatedPath));
-    auto reopened = OpenDialog(again);
-    QVERIFY(reopened);
+    StartedDialog reopened(argumentFor(server->server(), gatedPath));
+    QVERIFY(reopened.isOpen());
     for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index) {
         const QString committed = index < GatedSetting ? newText(index) : stored ? oldText(index) : QString();
         QCOMPARE(shown(*reopened, index), committed);
@@ -392,16 +382,14 @@ void ServerFaultTest::tooNarrowTestoRefusesTheTextWhole()
             expected << Global(index + 1, settingName(index), index < TooLong ? newText(index) : oldShort);
     }
 
-    ModalReports reports;
-    ProgramArguments arguments(argumentFor(server->server(), path));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentFor(server->server(), path));
+    QVERIFY(dialog.isOpen());
     for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
         type(*dialog, index, index == TooLong ? longText : newText(index));
     dialog->findChild<QPushButton*>("btnChiudi")->click();
 
-    QCOMPARE(reports.reports.size(), 1);
-    QCOMPARE(reports.reports[0].text, SavePrefix + message);
+    QCOMPARE(dialog.reports().size(), 1);
+    QCOMPARE(dialog.reports()[0].text, SavePrefix + message);
     QVERIFY(dialog->isVisible());
     QCOMPARE(shown(*dialog, TooLong), longText);
     // The settings before it were saved; it and those after it were not touched.
