@@ -76,6 +76,9 @@ private slots:
     void pasteAndDropInsertWhatFits();
     void closingTheDialogDetachesFromTheServer();
     void passwordLeavesTheArgumentMemory();
+    void attachesWithCharacterSetNoneAndNoRole();
+    void loadsAndSavesOnOtherDatabases_data();
+    void loadsAndSavesOnOtherDatabases();
 
 private:
     QString argumentFor(const QString& databasePath, const QString& password = OperatorPassword) const;
@@ -645,6 +648,59 @@ void DialogTest::passwordLeavesTheArgumentMemory()
     QVERIFY(dialog.isOpen());
     QVERIFY(!dialog.arguments().first().contains(OperatorPassword.toLatin1()));
     QVERIFY(dialog.arguments().first().contains("DBpassword xxxxxxxxxx"));
+}
+
+void DialogTest::attachesWithCharacterSetNoneAndNoRole()
+{
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
+    const QString attachment = "FROM MON$ATTACHMENTS WHERE MON$USER = 'CORVELLA'";
+    QCOMPARE(QueryScalar<qint64>(*database, "SELECT COUNT(*) AS V " + attachment), std::optional<qint64>(1));
+    // Character set 0 is NONE.
+    QCOMPARE(QueryScalar<qint64>(*database, "SELECT MON$CHARACTER_SET_ID AS V " + attachment),
+             std::optional<qint64>(0));
+    QCOMPARE(QueryScalar<QString>(*database, "SELECT TRIM(MON$ROLE) AS V " + attachment),
+             std::optional<QString>("NONE"));
+}
+
+void DialogTest::loadsAndSavesOnOtherDatabases_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("dialect");
+    // Statements are prepared in the database's own, lower dialect.
+    QTest::newRow("dialect 1") << "dialetto1.fdb" << 1;
+    // The alias reaches the server as given, its inner spaces kept.
+    QTest::newRow("a path with inner spaces") << "dati con  spazi interni.fdb" << 3;
+}
+
+void DialogTest::loadsAndSavesOnOtherDatabases()
+{
+    QFETCH(QString, fileName);
+    QFETCH(int, dialect);
+    const QString path =
+        server->createDatabase(fileName, RecommendedSchema() + "GRANT ALL ON TABX TO CORVELLA;", dialect);
+    auto other = Connect(*server, path);
+    QCOMPARE(QueryScalar<qint64>(*other, "SELECT MON$SQL_DIALECT AS V FROM MON$DATABASE"),
+             std::optional<qint64>(dialect));
+    ExecSql(*other, {"INSERT INTO TABX VALUES (1, 'StampaUbicMagazzinoPredefinito', 'MAG01', NULL)",
+                     "INSERT INTO TABX VALUES (2, 'StampaUbicModoSceltaStampante', 'SOCKET', NULL)"});
+
+    StartedDialog dialog(argumentFor(path));
+    QVERIFY(dialog.isOpen());
+    QCOMPARE(QueryScalar<QString>(*other, "SELECT MON$ATTACHMENT_NAME AS V FROM MON$ATTACHMENTS "
+                                          "WHERE MON$USER = 'CORVELLA'"),
+             std::optional<QString>(path));
+    QCOMPARE(dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->text(), QString("MAG01"));
+    QCOMPARE(dialog->findChild<QComboBox*>("cmbModoSceltaStampante")->currentText(), QString("socket"));
+    dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG02");
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(!dialog->isVisible());
+
+    const QList<TabxRow> saved = ReadTabx(*other);
+    QCOMPARE(saved.size(), 12);
+    QCOMPARE(saved[0], Global(1, "StampaUbicMagazzinoPredefinito", "MAG02"));
+    QCOMPARE(saved[1], Global(2, "StampaUbicModoSceltaStampante", "socket"));
+    QCOMPARE(saved[11], Global(12, "AggOutletBrenzalSitoPaginaIdEn", ""));
 }
 
 QTEST_MAIN(DialogTest)

@@ -11,9 +11,6 @@
 
 #include "dialog/UMain.h"
 
-#include "ibx/TIBQuery.h"
-#include "ibx/TIBTransaction.h"
-
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
@@ -91,17 +88,11 @@ void PasswordTest::cleanupTestCase()
 qint64 PasswordTest::attachmentsOf(qint64 pid)
 {
     auto database = Connect(*server, databasePath);
-    ibx::TIBTransaction transaction(*database);
-    ibx::TIBQuery query(*database, transaction);
-    transaction.start();
-    query.setSQL({"SELECT COUNT(*) AS N FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = :PID AND MON$USER = :UTENTE"});
-    query.setParam("PID", pid);
-    query.setParam("UTENTE", Operator);
-    query.open();
-    const qint64 count = query.fieldAsInteger("N").value_or(-1);
-    query.close();
-    transaction.commit();
-    return count;
+    return QueryScalar<qint64>(*database, QString("SELECT COUNT(*) AS V FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1 "
+                                                  "AND MON$USER = '%2'")
+                                              .arg(pid)
+                                              .arg(Operator))
+        .value_or(-1);
 }
 
 void PasswordTest::runningProgramNoLongerHoldsThePassword()

@@ -85,15 +85,7 @@ QString oldText(qsizetype index)
 
 qint64 countOf(ibx::TIBDatabase& database, const QString& select)
 {
-    ibx::TIBTransaction transaction(database);
-    ibx::TIBQuery query(database, transaction);
-    transaction.start();
-    query.setSQL({select});
-    query.open();
-    const qint64 count = query.fieldAsInteger("N").value_or(-1);
-    query.close();
-    transaction.commit();
-    return count;
+    return QueryScalar<qint64>(database, select).value_or(-1);
 }
 
 // Holds the gate on an attachment of its own, in a thread of its own (the dialog's
@@ -157,13 +149,13 @@ private:
             savedBefore
                 << QString("(NOME = %1 AND TESTO = %2)").arg(quoted(settingName(index)), quoted(newText(index)));
         const qint64 waiting =
-            countOf(database, QString("SELECT COUNT(*) AS N FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
+            countOf(database, QString("SELECT COUNT(*) AS V FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
                                       "ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID WHERE A.MON$USER = %1 "
                                       "AND S.MON$STATE = 1 AND (S.MON$SQL_TEXT STARTING WITH 'INSERT INTO TABX' "
                                       "OR S.MON$SQL_TEXT STARTING WITH 'UPDATE TABX')")
                                   .arg(quoted(Operator)));
         return waiting == 1 &&
-               countOf(database, "SELECT COUNT(*) AS N FROM TABX WHERE " + savedBefore.join(" OR ")) == GatedSetting;
+               countOf(database, "SELECT COUNT(*) AS V FROM TABX WHERE " + savedBefore.join(" OR ")) == GatedSetting;
     }
 
     FirebirdServer& FServer;
