@@ -1,6 +1,7 @@
 // The settings dialog on the offscreen platform, against TABX on the private server:
 // start-up and its failures, layout, keyboard, load, save, cancel.
 
+#include "support/ClosedLoopbackServer.h"
 #include "support/Connections.h"
 #include "support/FirebirdServer.h"
 #include "support/ModalReports.h"

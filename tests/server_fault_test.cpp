@@ -6,7 +6,7 @@
 #include "support/Connections.h"
 #include "support/FirebirdServer.h"
 #include "support/ModalReports.h"
-#include "support/ObservedProgram.h"
+#include "support/OffscreenProgram.h"
 #include "support/ProgramArguments.h"
 #include "support/StartedDialog.h"
 #include "support/Tabx.h"
@@ -277,7 +277,7 @@ void ServerFaultTest::failedStartReportsTheClientTextAndEndsWithOne()
         QCOMPARE(reports.reports[0].text, StartPrefix + message);
     }
 
-    ObservedProgram program(argument);
+    OffscreenProgram program(argument);
     QCOMPARE(program.waitForExit(), 1);
     QCOMPARE(program.reports(), QStringList{"Error\n" + StartPrefix + message});
     if (serverStopped)
