@@ -39,10 +39,12 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvella)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for the twelve global settings of a Firebird table TABX")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A host application starts Corvella with one argument naming a user code, a Firebird server, \
-a database alias, a user and a password. It shows the global settings of the shared table TABX \
-on a three-tab dialog and writes them back when the operator chooses \"Memorizza Chiudi\".")
+# Lines of at most 80 characters, as the control file's description wants them.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "A host application starts Corvella with one argument naming a user code,\n"
+       "a Firebird server, a database alias, a user and a password. It shows the\n"
+       "global settings of the shared table TABX on a three-tab dialog and writes\n"
+       "them back when the operator chooses \"Memorizza Chiudi\".")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
