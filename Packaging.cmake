@@ -13,11 +13,14 @@ if(NOT UNIX)
 endif()
 
 # Manual pages are installed compressed; -n keeps the file the same from build to build.
+find_program(CORVELLA_GZIP gzip REQUIRED)
 set(manual ${PROJECT_BINARY_DIR}/Corvella.1.gz)
 add_custom_command(OUTPUT ${manual}
-                   COMMAND sh -c "gzip -9n < '${PROJECT_SOURCE_DIR}/docs/Corvella.1' > '${manual}'"
+                   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/Corvella.1 ${PROJECT_BINARY_DIR}
+                   COMMAND ${CORVELLA_GZIP} -9nf ${PROJECT_BINARY_DIR}/Corvella.1
                    DEPENDS docs/Corvella.1
-                   COMMENT "Compressing the manual page")
+                   COMMENT "Compressing the manual page"
+                   VERBATIM)
 add_custom_target(corvella_manual ALL DEPENDS ${manual})
 install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
@@ -30,8 +33,9 @@ set(documents ${CMAKE_INSTALL_DATADIR}/doc/corvella)
 configure_file(packaging/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
 set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
 add_custom_command(OUTPUT ${changelog}
-                   COMMAND sh -c "gzip -9n < '${PROJECT_BINARY_DIR}/changelog' > '${changelog}'"
-                   DEPENDS ${PROJECT_BINARY_DIR}/changelog)
+                   COMMAND ${CORVELLA_GZIP} -9nkf ${PROJECT_BINARY_DIR}/changelog
+                   DEPENDS ${PROJECT_BINARY_DIR}/changelog
+                   VERBATIM)
 add_custom_target(corvella_changelog ALL DEPENDS ${changelog})
 install(FILES packaging/copyright ${changelog} DESTINATION ${documents})
 
