@@ -48,7 +48,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "A host application starts Corvella with one argument naming a user code,\n"
        "a Firebird server, a database alias, a user and a password. It shows the\n"
        "global settings of the shared table TABX on a three-tab dialog and writes\n"
-       "them back when the operator chooses \"Memorizza Chiudi\".")
+       "them back when the operator saves them.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION database)

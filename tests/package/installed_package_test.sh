@@ -30,7 +30,7 @@ cleanup() {
   local status=$?
   set +e
   if [ "$installed_before" = 0 ] && dpkg-query -W corvella >/dev/null 2>&1; then
-    $SUDO apt-get remove -y -qq corvella >/dev/null
+    $SUDO apt-get remove -y -qq -o DPkg::Lock::Timeout=300 corvella >/dev/null
   fi
   exit "$status"
 }
@@ -68,7 +68,8 @@ step "lintian"
 lintian --fail-on error --display-info "$deb" || fail "lintian reports errors"
 
 step "apt-get install"
-$SUDO apt-get install -y -qq "$deb" >/dev/null
+# Waits for the package database should another apt run hold it.
+$SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=300 "$deb" >/dev/null
 [ -x /usr/bin/Corvella ] || fail "no /usr/bin/Corvella after the install"
 cmp -s /usr/share/corvella/tabx.sql "$repo/sql/tabx.sql" || fail "the installed schema differs from sql/tabx.sql"
 gzip -dc /usr/share/man/man1/Corvella.1.gz | cmp -s - "$repo/docs/Corvella.1" \
