@@ -1,6 +1,7 @@
 // The database client layer against the private server: connecting and its
 // failures, statements with named parameters, text conversion.
 
+#include "support/ClosedLoopbackServer.h"
 #include "support/Connections.h"
 #include "support/FailureOf.h"
 #include "support/FirebirdServer.h"

@@ -1,6 +1,7 @@
 // The settings dialog on the offscreen platform, against TABX on the private server:
 // start-up and its failures, layout, keyboard, load, save, cancel.
 
+#include "support/ClosedLoopbackServer.h"
 #include "support/Connections.h"
 #include "support/FirebirdServer.h"
 #include "support/ModalReports.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -59,6 +61,7 @@ private slots:
     void windowHasItsCaptionSizeAndTabs();
     void everySettingHasItsLabelAndControl_data();
     void everySettingHasItsLabelAndControl();
+    void labelsEndLeftOfTheControlsInTheStandInFont();
     void tabOrderFollowsTheStatedOrder();
     void loadsEverySettingOnTheFirstTab();
     void printerModeFallsBackToDriver_data();
@@ -287,6 +290,24 @@ void DialogTest::everySettingHasItsLabelAndControl()
         QCOMPARE(combo->count(), 2);
         QCOMPARE(combo->itemText(0), QString("driver"));
         QCOMPARE(combo->itemText(1), QString("socket"));
+    }
+}
+
+void DialogTest::labelsEndLeftOfTheControlsInTheStandInFont()
+{
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
+    // The positions were drawn for Segoe UI. With fonts-cantarell installed, fontconfig
+    // gives Cantarell for that name, within about 1 % of its widths on these texts.
+    QVERIFY2(QFontInfo(dialog->font()).family() == "Cantarell",
+             qPrintable("\"Segoe UI\" is drawn in " + QFontInfo(dialog->font()).family() +
+                        "; scripts/install-deps.sh installs fonts-cantarell"));
+    const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+    QCOMPARE(labels.size(), 12);
+    for (const QLabel* label : labels) {
+        QCOMPARE(QFontInfo(label->font()).family(), QString("Cantarell"));
+        QVERIFY2(label->geometry().right() < 228,
+                 qPrintable(QString("\"%1\" ends at x = %2").arg(label->text()).arg(label->geometry().right())));
     }
 }
 

@@ -2,10 +2,11 @@
 // argument memory while its connection lives, and never shown, in a report or a
 // window, whatever goes wrong.
 
+#include "support/ClosedLoopbackServer.h"
 #include "support/Connections.h"
 #include "support/FailedStart.h"
 #include "support/FirebirdServer.h"
-#include "support/ObservedProgram.h"
+#include "support/OffscreenProgram.h"
 #include "support/StartedDialog.h"
 #include "support/Tabx.h"
 
@@ -98,7 +99,7 @@ qint64 PasswordTest::attachmentsOf(qint64 pid)
 void PasswordTest::runningProgramNoLongerHoldsThePassword()
 {
     const QString argument = HostArgument(server->server(), databasePath, Operator, OperatorPassword);
-    ObservedProgram program(argument);
+    OffscreenProgram program(argument);
     QVERIFY2(program.waitForWindow(), program.output().constData());
     QVERIFY(program.reports().isEmpty());
     QCOMPARE(attachmentsOf(program.pid()), 1);

@@ -6,7 +6,7 @@
 #include "support/Connections.h"
 #include "support/FailedStart.h"
 #include "support/FirebirdServer.h"
-#include "support/ObservedProgram.h"
+#include "support/OffscreenProgram.h"
 #include "support/StartedDialog.h"
 #include "support/Tabx.h"
 

@@ -1,6 +1,6 @@
 #include "FailedStart.h"
 
-#include "ObservedProgram.h"
+#include "OffscreenProgram.h"
 #include "StartedDialog.h"
 
 FailedStart StartBothWays(const QList<QByteArray>& arguments)
@@ -14,7 +14,7 @@ FailedStart StartBothWays(const QList<QByteArray>& arguments)
         dialog->destroy();
         outcome.dialogReports = dialog->reportTexts();
     }
-    ObservedProgram program(arguments);
+    OffscreenProgram program(arguments);
     outcome.programExitCode = program.waitForExit();
     outcome.programReports = program.reports();
     outcome.programOutput = program.output();

@@ -32,7 +32,7 @@ public:
     void destroy();
 
     const QList<ModalReports::Report>& reports() const { return FReports.reports; }
-    // "title\ntext" of each report, as the real program's observer announces them.
+    // "title\ntext" of each report, as the real program's preloaded operator announces them.
     QStringList reportTexts() const;
     ProgramArguments& arguments() { return FArguments; }
 

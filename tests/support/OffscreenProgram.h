@@ -8,18 +8,18 @@
 #include <vector>
 
 // The real program (build/app/Corvella) started with its arguments on the offscreen
-// platform, with ProgramObserver preloaded: the windows and message boxes it shows
+// platform, with PreloadedOperator preloaded: the windows and message boxes it shows
 // are read from its error output, and each box is closed with "OK". While it runs
 // it is a child of the test; the destructor kills it by its pid if it still runs.
-class ObservedProgram {
+class OffscreenProgram {
 public:
-    explicit ObservedProgram(const QString& argument);
+    explicit OffscreenProgram(const QString& argument);
     // The arguments' bytes reach the program exactly, whatever they are.
-    explicit ObservedProgram(const QList<QByteArray>& arguments);
-    ~ObservedProgram();
+    explicit OffscreenProgram(const QList<QByteArray>& arguments);
+    ~OffscreenProgram();
 
-    ObservedProgram(const ObservedProgram&) = delete;
-    ObservedProgram& operator=(const ObservedProgram&) = delete;
+    OffscreenProgram(const OffscreenProgram&) = delete;
+    OffscreenProgram& operator=(const OffscreenProgram&) = delete;
 
     qint64 pid() const { return FProcess.processId(); }
 

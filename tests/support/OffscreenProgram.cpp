@@ -1,4 +1,4 @@
-#include "ObservedProgram.h"
+#include "OffscreenProgram.h"
 
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
@@ -9,19 +9,19 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#if !defined(CORVELLA_PROGRAM) || !defined(CORVELLA_OBSERVER)
-#error "CORVELLA_PROGRAM and CORVELLA_OBSERVER (the built files) must be defined"
+#if !defined(CORVELLA_PROGRAM) || !defined(CORVELLA_PRELOADED_OPERATOR)
+#error "CORVELLA_PROGRAM and CORVELLA_PRELOADED_OPERATOR (the built files) must be defined"
 #endif
 
-ObservedProgram::ObservedProgram(const QString& argument) : ObservedProgram(QList<QByteArray>{argument.toLocal8Bit()})
+OffscreenProgram::OffscreenProgram(const QString& argument) : OffscreenProgram(QList<QByteArray>{argument.toLocal8Bit()})
 {
 }
 
-ObservedProgram::ObservedProgram(const QList<QByteArray>& arguments)
+OffscreenProgram::OffscreenProgram(const QList<QByteArray>& arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVELLA_OBSERVER));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVELLA_PRELOADED_OPERATOR));
     // In a sanitizer build the preloaded module comes before the sanitizer runtime in
     // the library list, which is harmless here: the program itself links the runtime.
     const QString sanitizerOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
@@ -51,12 +51,12 @@ ObservedProgram::ObservedProgram(const QList<QByteArray>& arguments)
         throw std::runtime_error("cannot start " CORVELLA_PROGRAM ": " + FProcess.errorString().toStdString());
 }
 
-ObservedProgram::~ObservedProgram()
+OffscreenProgram::~OffscreenProgram()
 {
     kill();
 }
 
-void ObservedProgram::kill()
+void OffscreenProgram::kill()
 {
     if (FProcess.state() == QProcess::NotRunning)
         return;
@@ -65,7 +65,7 @@ void ObservedProgram::kill()
     readOutput();
 }
 
-bool ObservedProgram::waitForWindow(int timeoutMs)
+bool OffscreenProgram::waitForWindow(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (announced("window").isEmpty()) {
@@ -77,7 +77,7 @@ bool ObservedProgram::waitForWindow(int timeoutMs)
     return true;
 }
 
-int ObservedProgram::waitForExit(int timeoutMs)
+int OffscreenProgram::waitForExit(int timeoutMs)
 {
     if (!FProcess.waitForFinished(timeoutMs)) {
         kill();
@@ -87,26 +87,26 @@ int ObservedProgram::waitForExit(int timeoutMs)
     return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
 }
 
-QStringList ObservedProgram::reports()
+QStringList OffscreenProgram::reports()
 {
     readOutput();
     return announced("report");
 }
 
-QByteArray ObservedProgram::output()
+QByteArray OffscreenProgram::output()
 {
     readOutput();
     return FOutput;
 }
 
-void ObservedProgram::readOutput()
+void OffscreenProgram::readOutput()
 {
     FOutput += FProcess.readAll();
 }
 
-QStringList ObservedProgram::announced(const char* kind)
+QStringList OffscreenProgram::announced(const char* kind)
 {
-    const QByteArray prefix = QByteArray("corvella-observer ") + kind + ' ';
+    const QByteArray prefix = QByteArray("corvella-operator ") + kind + ' ';
     QStringList texts;
     for (const QByteArray& line : FOutput.split('\n')) {
         if (!line.startsWith(prefix))
