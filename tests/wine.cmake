@@ -13,3 +13,24 @@ endfunction()
 
 corvella_wine_test(command_line_test)
 corvella_wine_test(command_line_splitter_test)
+
+# Plain Win32 helpers of the end-to-end test, linked statically so that they need no
+# DLL of their own: one starts a program with an exact command line, the other reads
+# a process's command line from its memory as Windows' own tools do.
+foreach(helper raw_launch command_line_of)
+  add_executable(${helper} wine/${helper}.cpp)
+  target_link_libraries(${helper} PRIVATE corvella_warnings)
+  target_link_options(${helper} PRIVATE -static)
+endforeach()
+target_link_libraries(command_line_of PRIVATE ntdll)
+
+# The real Corvella.exe from the folder that ships (scripts/windows/build.sh lays it
+# out and names it here), under wine on a private Xvfb; only the prefix is shared.
+set(CORVELLA_WINDOWS_DIST "" CACHE PATH "The laid-out Corvella folder the wine end-to-end test runs")
+if(CORVELLA_WINDOWS_DIST)
+  add_test(NAME corvella_wine_e2e
+           COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/e2e/corvella_wine_e2e.sh" "${CORVELLA_WINDOWS_DIST}"
+                   "$<TARGET_FILE:raw_launch>" "$<TARGET_FILE:command_line_of>")
+  set_tests_properties(corvella_wine_e2e PROPERTIES ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wine-prefix"
+                                                    RESOURCE_LOCK wine_prefix TIMEOUT 600)
+endif()

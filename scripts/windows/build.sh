@@ -76,7 +76,7 @@ else
 fi
 
 # --- Corvella.exe and the test programs ------------------------------------------
-"$qt/bin/qt-cmake" -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+"$qt/bin/qt-cmake" -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVELLA_WINDOWS_DIST="$dist" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
