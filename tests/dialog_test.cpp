@@ -12,9 +12,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -71,6 +73,8 @@ private slots:
     void escapeAndEnterOnlyCloseAnOpenList();
     void failedSaveReportsAndKeepsTheDialogOpen();
     void overLongStoredTextIsKeptWhole();
+    void pasteAndDropInsertWhatFits_data();
+    void pasteAndDropInsertWhatFits();
     void closingTheDialogDetachesFromTheServer();
     void passwordLeavesTheArgumentMemory();
 
@@ -584,6 +588,68 @@ void DialogTest::overLongStoredTextIsKeptWhole()
     QTest::keyClicks(url, "a");
     dialog->findChild<QPushButton*>("btnChiudi")->click();
     QCOMPARE(rows().first(), Global(1, "AggOutletBrenzalSitoUrl", longUrl));
+}
+
+void DialogTest::pasteAndDropInsertWhatFits_data()
+{
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<int>("erased"); // Backspaces before the insertion
+    QTest::addColumn<bool>("drop");  // or paste with the keyboard
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("expected");
+    const QString url300 = "https://outlet.example/" + QString(277, u'u');
+    const QString x = "x";
+    QTest::newRow("paste 300 into the empty box") << "" << 0 << false << url300 << url300.left(255);
+    QTest::newRow("drop 300 into the empty box") << "" << 0 << true << url300 << url300.left(255);
+    QTest::newRow("drop after a short text") << "abc" << 0 << true << url300 << "abc" + url300.left(252);
+    QTest::newRow("paste near the limit") << x.repeated(250) << 0 << false << "123456789" << x.repeated(250) + "12345";
+    QTest::newRow("paste at the limit") << x.repeated(255) << 0 << false << "123" << x.repeated(255);
+    QTest::newRow("paste into a longer loaded text") << x.repeated(300) << 0 << false << "123" << x.repeated(300);
+    QTest::newRow("paste into a longer loaded text after erasing")
+        << x.repeated(300) << 10 << false << QString(20, u'b') << x.repeated(290) + QString(10, u'b');
+    QTest::newRow("half a surrogate pair never enters")
+        << x.repeated(254) << 0 << false << QString("\U0001F600y") << x.repeated(254);
+}
+
+void DialogTest::pasteAndDropInsertWhatFits()
+{
+    QFETCH(QString, loaded);
+    QFETCH(int, erased);
+    QFETCH(bool, drop);
+    QFETCH(QString, inserted);
+    QFETCH(QString, expected);
+    ExecSql(*database, {"INSERT INTO TABX VALUES (1, 'AggOutletBrenzalSitoUrl', '" + loaded + "', NULL)"});
+    ProgramArguments arguments(argumentFor(databasePath));
+    auto dialog = OpenDialog(arguments);
+    QVERIFY(dialog);
+    auto* url = dialog->findChild<QLineEdit*>("edtAggOutletBrenzalSitoUrl");
+    QCOMPARE(url->text(), loaded);
+    dialog->findChild<QTabWidget*>("PageControlMain")->setCurrentIndex(2);
+    url->setFocus();
+    url->end(false);
+    for (int count = 0; count < erased; ++count)
+        QTest::keyClick(url, Qt::Key_Backspace);
+
+    if (drop) {
+        // What a drag from another program delivers: enter, move, then the drop, at
+        // the box's right end.
+        QMimeData data;
+        data.setText(inserted);
+        const QPoint end(url->width() - 2, url->height() / 2);
+        QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(url, &enter);
+        QDragMoveEvent move(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(url, &move);
+        QDropEvent dropped(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(url, &dropped);
+    } else {
+        QApplication::clipboard()->setText(inserted);
+        QTest::keySequence(url, QKeySequence::Paste);
+    }
+
+    QCOMPARE(url->text(), expected);
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QCOMPARE(rows().first(), Global(1, "AggOutletBrenzalSitoUrl", expected));
 }
 
 void DialogTest::closingTheDialogDetachesFromTheServer()
