@@ -1,7 +1,12 @@
-// The raw command line cut into arguments by the host's rule, and the place in the
-// line each character of an argument came from.
+// The raw command line (as Windows keeps it) cut into arguments by the host's rule,
+// the place in the line each character of an argument came from, and the password
+// overwritten there.
 
+#include "dialog/CommandLine.h"
 #include "dialog/CommandLineSplitter.h"
+#include "dialog/RawCommandLine.h"
+
+#include <string>
 
 #include <QTest>
 
@@ -13,6 +18,8 @@ private slots:
     void cutsTheLineIntoArguments();
     void eachCharacterKnowsItsPlaceInTheLine_data();
     void eachCharacterKnowsItsPlaceInTheLine();
+    void concealsThePasswordInTheLine_data();
+    void concealsThePasswordInTheLine();
 };
 
 namespace {
@@ -99,6 +106,55 @@ void CommandLineSplitterTest::eachCharacterKnowsItsPlaceInTheLine()
             previous = place;
         }
     }
+}
+
+void CommandLineSplitterTest::concealsThePasswordInTheLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("concealed");
+
+    const QString given = QStringLiteral("codice_utente 1 dbserver s dbalias a dbuser u dbpassword ");
+    QTest::newRow("quoted argument") << "p \"" + given + "Secret\""
+                                     << "p \"" + given + "xxxxxx\"";
+    QTest::newRow("quotes inside the password stay") << "p \"" + given + "Se\"c\"ret\""
+                                                     << "p \"" + given + "xx\"x\"xxx\"";
+    QTest::newRow("a pair of quotes inside it stays") << "p \"" + given + "Sec\"\"ret\" x"
+                                                      << "p \"" + given + "xxx\"\"xxx\" x";
+    QTest::newRow("a tab inside it goes, blanks around it stay") << "p \"" + given + "\tp\tw \""
+                                                                 << "p \"" + given + "\txxx \"";
+    QTest::newRow("the same text in a later argument stays") << "p \"" + given + "pw\" pw"
+                                                             << "p \"" + given + "xx\" pw";
+    QTest::newRow("the same text earlier in the argument stays")
+        << "p \"codice_utente 1 dbserver pw dbalias a dbuser u dbpassword pw\""
+        << "p \"codice_utente 1 dbserver pw dbalias a dbuser u dbpassword xx\"";
+    QTest::newRow("the program's name is not the first argument") << "\"dbpassword pw\" \"" + given + "pw\""
+                                                                  << "\"dbpassword pw\" \"" + given + "xx\"";
+    QTest::newRow("skipped pairs of quotes before the argument") << "p \"\" \"" + given + "pw\""
+                                                                 << "p \"\" \"" + given + "xx\"";
+    QTest::newRow("a character outside the BMP is two units")
+        << "p \"" + given + QString::fromUtf8("a\U0001F600b\"") << "p \"" + given + "xxxx\"";
+    QTest::newRow("no password given") << "p \"codice_utente 1 dbpassword\""
+                                       << "p \"codice_utente 1 dbpassword\"";
+}
+
+// The span the parser reports is overwritten in the line itself, and the line still
+// cuts into the same arguments.
+void CommandLineSplitterTest::concealsThePasswordInTheLine()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, concealed);
+    std::u16string buffer = line.toStdU16String();
+    TRawCommandLine<char16_t> commandLine(buffer.data());
+
+    const TCommandLine read = ReadCommandLine(commandLine.firstTokens());
+    if (read.password)
+        commandLine.conceal(*read.password);
+
+    QCOMPARE(QString::fromStdU16String(buffer), concealed);
+    QCOMPARE(SplitCommandLine(concealed).size(), SplitCommandLine(line).size());
+    // What the parser read keeps the password as it was given.
+    const TCommandLine again = ReadCommandLine(TokensOf(SplitCommandLine(line).value(1).text));
+    QCOMPARE(read.params.entries(), again.params.entries());
 }
 
 QTEST_APPLESS_MAIN(CommandLineSplitterTest)

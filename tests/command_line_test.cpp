@@ -212,6 +212,10 @@ void CommandLineTest::concealsThePasswordInTheArgumentMemory_data()
 
 void CommandLineTest::concealsThePasswordInTheArgumentMemory()
 {
+#ifdef _WIN32
+    QSKIP("On Windows the argument is cut out of the process's command line, not taken from argv; the raw "
+          "command line's tests conceal there");
+#endif
     QFETCH(QByteArray, argument);
     QFETCH(QByteArray, concealed);
     const QByteArray given = argument;

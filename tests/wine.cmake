@@ -21,6 +21,7 @@ foreach(helper raw_launch command_line_of)
   add_executable(${helper} wine/${helper}.cpp)
   target_link_libraries(${helper} PRIVATE corvella_warnings)
   target_link_options(${helper} PRIVATE -static)
+  set_target_properties(${helper} PROPERTIES AUTOMOC OFF)
 endforeach()
 target_link_libraries(command_line_of PRIVATE ntdll)
 
