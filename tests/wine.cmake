@@ -13,6 +13,8 @@ endfunction()
 
 corvella_wine_test(command_line_test)
 corvella_wine_test(command_line_splitter_test)
+corvella_wine_test(control_values_test)
+corvella_wine_test(code_page_test)
 
 # Plain Win32 helpers of the end-to-end test, linked statically so that they need no
 # DLL of their own: one starts a program with an exact command line, the other reads
