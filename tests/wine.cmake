@@ -7,7 +7,8 @@ function(corvella_wine_test name)
   add_executable(${name} ${name}.cpp)
   target_link_libraries(${name} PRIVATE corvella_dialog Qt6::Test)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${CORVELLA_WINE_ENVIRONMENT}"
+  # Without a console Qt Test on Windows would write its results to the debugger only.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FORCE_STDERR_LOGGING=1;${CORVELLA_WINE_ENVIRONMENT}"
                                           RESOURCE_LOCK wine_prefix TIMEOUT 600)
 endfunction()
 

@@ -2,7 +2,8 @@
 # Xvfb, a wineserver of our own for the prefix in $WINEPREFIX (made on first use),
 # and the stop of all of them, by pid, whatever way the caller leaves.
 #
-#   wine_session_start    starts both; sets DISPLAY, WINEPATH, QT_PLUGIN_PATH
+#   wine_session_start    starts both; sets DISPLAY and WINEPATH, and hands the QT_*
+#                         variables (QT_PLUGIN_PATH among them) to the programs
 #   wine_session_stop     stops every wine process of the prefix, then the X server
 #
 # It reads CORVELLA_WINE_DLL_DIRS (colon-separated folders of the DLLs the programs
@@ -83,6 +84,13 @@ wine_session_start() {
     QT_PLUGIN_PATH=$(wine_path "$CORVELLA_WINE_QT_PLUGINS")
     export QT_PLUGIN_PATH
   fi
+
+  # Wine keeps the Unix QT_* variables from Windows programs (a Linux Qt's settings
+  # would mislead them) and hands over WINEQT_* as QT_* instead.
+  local name
+  for name in $(compgen -e); do
+    if [[ $name == QT_* ]]; then export "WINE$name=${!name}"; fi
+  done
 }
 
 wine_session_stop() {

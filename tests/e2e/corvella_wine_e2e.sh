@@ -22,8 +22,12 @@ for tool in Xvfb xdotool xclip timeout; do
 done
 
 # Only the prefix is shared with the other wine tests: no DLL folder is added, so
-# the program must find everything it loads in its own folder.
+# the program must find everything it loads in its own folder; no Qt setting of the
+# caller's either (it runs on its own windows platform).
 unset CORVELLA_WINE_DLL_DIRS CORVELLA_WINE_QT_PLUGINS
+for name in $(compgen -e); do
+  if [[ $name == QT_* ]]; then unset "$name"; fi
+done
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/windows/wine-session.sh"
 
 work=$(mktemp -d /tmp/corvella-wine-e2e.XXXXXX)
