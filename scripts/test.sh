@@ -48,3 +48,18 @@ for target in "${targets[@]}"; do
   fi
   echo "fuzz_$target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log"), no failure"
 done
+
+# --- Windows: Corvella.exe cross-built, its no-server tests and the program under wine
+# Only when the cross Qt is at hand (the cached archive beside the repository, or an
+# earlier build of it): building Qt from source takes half an hour.
+if bash "$repo/scripts/windows/build.sh" --cross-qt-at-hand; then
+  windows_start=$SECONDS
+  bash "$repo/scripts/windows/build.sh"
+  ctest --test-dir "$repo/build-windows/build" --output-on-failure
+  echo "Windows build and wine tests: $((SECONDS - windows_start)) s"
+else
+  echo "Skipped the Windows build and the wine tests: no cross Qt at hand (the archive in"
+  echo "../shared/windows/ is missing or its checksum differs). Run them with"
+  echo "  bash scripts/windows/build.sh && ctest --test-dir build-windows/build"
+  echo "(without the archive the script builds Qt from Debian's source first, about 30 minutes)."
+fi

@@ -1,6 +1,7 @@
-# The test programs that need no database server, cross-compiled for Windows and run
-# under wine (the project's CMAKE_CROSSCOMPILING_EMULATOR). One wine prefix serves
-# them all and each run ends with every wine process of it, so they run one at a time.
+# The test programs that need no database server, built for Windows; cross-compiled,
+# they run under wine (the project's CMAKE_CROSSCOMPILING_EMULATOR). One wine prefix
+# serves them all and each run ends with every wine process of it, so they run one
+# at a time.
 find_package(Qt6 REQUIRED COMPONENTS Test)
 
 function(corvella_wine_test name)
@@ -8,14 +9,19 @@ function(corvella_wine_test name)
   target_link_libraries(${name} PRIVATE corvella_dialog Qt6::Test)
   add_test(NAME ${name} COMMAND ${name})
   # Without a console Qt Test on Windows would write its results to the debugger only.
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FORCE_STDERR_LOGGING=1;${CORVELLA_WINE_ENVIRONMENT}"
-                                          RESOURCE_LOCK wine_prefix TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FORCE_STDERR_LOGGING=1;${CORVELLA_WINE_ENVIRONMENT}"
+    RESOURCE_LOCK wine_prefix TIMEOUT 600)
 endfunction()
 
 corvella_wine_test(command_line_test)
 corvella_wine_test(command_line_splitter_test)
 corvella_wine_test(control_values_test)
 corvella_wine_test(code_page_test)
+
+if(NOT CMAKE_CROSSCOMPILING)
+  return()
+endif()
 
 # Plain Win32 helpers of the end-to-end test, linked statically so that they need no
 # DLL of their own: one starts a program with an exact command line, the other reads

@@ -6,6 +6,8 @@
 #   build-windows/Corvella-windows-x86_64.zip
 # Run as root (it installs its packages); about 3 minutes with the cache, half an
 # hour more without it.
+#   build.sh --cross-qt-at-hand   only says (by its status) whether the cross Qt is
+#                                 there or in the cache, so no half-hour build looms
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -21,6 +23,18 @@ qt_version=6.4.2
 qt_source_version=6.4.2+dfsg-10
 cache="$repo/../shared/windows"
 archive=qt$qt_version-mingw64-qtbase.tar.xz
+
+# The cache when it is there and its checksum matches; otherwise Debian's source.
+cached_archive_matches() {
+  [ -f "$cache/$archive" ] && [ -f "$cache/SHA256SUMS" ] \
+    && (cd "$cache" && grep " $archive\$" SHA256SUMS | sha256sum --check --status)
+}
+
+if [ "${1:-}" = --cross-qt-at-hand ]; then
+  [ -x "$qt/bin/qt-cmake" ] || cached_archive_matches
+  exit
+fi
+[ $# -eq 0 ] || { echo "usage: $0 [--cross-qt-at-hand]" >&2; exit 2; }
 
 # --- packages ---------------------------------------------------------------------
 packages=(
@@ -56,12 +70,6 @@ case "$host_qt" in
 esac
 
 # --- the cross Qt ---------------------------------------------------------------
-# The cache when it is there and its checksum matches; otherwise Debian's source.
-cached_archive_matches() {
-  [ -f "$cache/$archive" ] && [ -f "$cache/SHA256SUMS" ] \
-    && (cd "$cache" && grep " $archive\$" SHA256SUMS | sha256sum --check --status)
-}
-
 if [ -x "$qt/bin/qt-cmake" ]; then
   echo "cross Qt: $qt (already there)"
 elif cached_archive_matches; then
