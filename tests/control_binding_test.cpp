@@ -2,6 +2,7 @@
 // of control stands for a setting's text is control_values_test).
 
 #include "support/Connections.h"
+#include "support/FailureOf.h"
 #include "support/FirebirdServer.h"
 #include "support/Tabx.h"
 
@@ -48,19 +49,11 @@ void ControlBindingTest::loadReadsBeforeExaminingTheControl()
     // Without TABX the read fails: that failure, not the control's, shows the read came first.
     auto empty = Connect(*server, server->createDatabase("no-tabx-load.fdb"));
     QPushButton button;
-    try {
-        LoadControl(*empty, &button, "Nome");
-        QFAIL("loaded without TABX");
-    } catch (const ibx::EIBError& failure) {
-        QVERIFY2(failure.message().contains("Table unknown\r\nTABX"), qPrintable(failure.message()));
-    }
+    const QString withoutTabx = FailureOf<ibx::EIBError>([&] { LoadControl(*empty, &button, "Nome"); });
+    QVERIFY2(withoutTabx.contains("Table unknown\r\nTABX"), qPrintable(withoutTabx));
     auto database = Connect(*server, databasePath);
-    try {
-        LoadControl(*database, &button, "Nome");
-        QFAIL("loaded into a button");
-    } catch (const Exception& failure) {
-        QCOMPARE(FailureMessage(failure), QString("SetControlValue: tipo di controllo non supportato (QPushButton)"));
-    }
+    QCOMPARE(FailureOf<Exception>([&] { LoadControl(*database, &button, "Nome"); }),
+             QString("SetControlValue: tipo di controllo non supportato (QPushButton)"));
 }
 
 void ControlBindingTest::saveExaminesTheControlBeforeWriting()

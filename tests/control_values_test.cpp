@@ -1,6 +1,8 @@
 // How each kind of control stands for a setting's text: the edit boxes and the
 // drop-down list, and the refusal of every other kind. No database is involved.
 
+#include "support/FailureOf.h"
+
 #include "dialog/ControlBinding.h"
 #include "dialog/Exception.h"
 
@@ -107,18 +109,10 @@ void ControlValuesTest::refusesOtherControlsNamingTheirClass()
 {
     QFETCH(QString, kind);
     const std::unique_ptr<QWidget> control = makeControl(kind);
-    try {
-        GetControlValue(control.get());
-        QFAIL("GetControlValue accepted the control");
-    } catch (const Exception& failure) {
-        QCOMPARE(FailureMessage(failure), "GetControlValue: tipo di controllo non supportato (" + kind + ")");
-    }
-    try {
-        SetControlValue(control.get(), "x");
-        QFAIL("SetControlValue accepted the control");
-    } catch (const Exception& failure) {
-        QCOMPARE(FailureMessage(failure), "SetControlValue: tipo di controllo non supportato (" + kind + ")");
-    }
+    QCOMPARE(FailureOf<Exception>([&] { GetControlValue(control.get()); }),
+             "GetControlValue: tipo di controllo non supportato (" + kind + ")");
+    QCOMPARE(FailureOf<Exception>([&] { SetControlValue(control.get(), "x"); }),
+             "SetControlValue: tipo di controllo non supportato (" + kind + ")");
 }
 
 QTEST_MAIN(ControlValuesTest)

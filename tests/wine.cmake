@@ -7,6 +7,7 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 function(corvella_wine_test name)
   add_executable(${name} ${name}.cpp)
   target_link_libraries(${name} PRIVATE corvella_dialog Qt6::Test)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}) # support/ headers that need no server
   add_test(NAME ${name} COMMAND ${name})
   # Without a console Qt Test on Windows would write its results to the debugger only.
   set_tests_properties(${name} PROPERTIES

@@ -7,12 +7,17 @@
 #include <stdexcept>
 
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #if !defined(CORVELLA_PROGRAM) || !defined(CORVELLA_OBSERVER)
 #error "CORVELLA_PROGRAM and CORVELLA_OBSERVER (the built files) must be defined"
 #endif
 
-ObservedProgram::ObservedProgram(const QString& argument)
+ObservedProgram::ObservedProgram(const QString& argument) : ObservedProgram(QList<QByteArray>{argument.toLocal8Bit()})
+{
+}
+
+ObservedProgram::ObservedProgram(const QList<QByteArray>& arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -22,11 +27,26 @@ ObservedProgram::ObservedProgram(const QString& argument)
     const QString sanitizerOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
                        sanitizerOptions + (sanitizerOptions.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
-    FProcess.setProcessEnvironment(environment);
+
+    // QProcess would pass the arguments as text, re-encoded; the child executes the
+    // program itself with the exact bytes and this environment instead.
+    FArgumentBytes = QList<QByteArray>{CORVELLA_PROGRAM} + arguments;
+    for (const QString& variable : environment.toStringList())
+        FEnvironmentBytes << variable.toLocal8Bit();
+    for (QByteArray& argument : FArgumentBytes)
+        FArgv.push_back(argument.data());
+    FArgv.push_back(nullptr);
+    for (QByteArray& variable : FEnvironmentBytes)
+        FEnvp.push_back(variable.data());
+    FEnvp.push_back(nullptr);
+
     FProcess.setProcessChannelMode(QProcess::MergedChannels);
-    // Should the test die before its destructor runs, the program goes with it.
-    FProcess.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    FProcess.start(QStringLiteral(CORVELLA_PROGRAM), {argument});
+    FProcess.setChildProcessModifier([this] {
+        // Should the test die before its destructor runs, the program goes with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::execve(FArgv[0], FArgv.data(), FEnvp.data());
+    });
+    FProcess.start(QStringLiteral(CORVELLA_PROGRAM), {});
     if (!FProcess.waitForStarted())
         throw std::runtime_error("cannot start " CORVELLA_PROGRAM ": " + FProcess.errorString().toStdString());
 }
