@@ -4,7 +4,7 @@
 # source), then Corvella.exe and the test programs that run under wine, then
 #   build-windows/dist/Corvella/             Corvella.exe with every DLL it loads
 #   build-windows/Corvella-windows-x86_64.zip
-# Run as root (it installs its packages); about 3 minutes with the cache, half an
+# Run as root (it installs its packages); a few minutes with the cache, half an
 # hour more without it.
 #   build.sh --cross-qt-at-hand   only says (by its status) whether the cross Qt is
 #                                 there or in the cache, so no half-hour build looms
@@ -44,12 +44,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   # ibase.h, which the Windows build shares with Linux
   firebird-dev
-  cmake ninja-build xz-utils zip unzip
+  cmake ninja-build xz-utils zip
   # the cross Qt from source: apt-get source and dpkg-source -x
   dpkg-dev
   # the tests under wine: 64-bit wine on a private Xvfb, driven with xdotool, the
   # reports read through the clipboard
-  wine wine64 xvfb xdotool xclip x11-utils
+  wine wine64 xvfb xdotool xclip
 )
 SUDO=
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
