@@ -1,6 +1,8 @@
 // Corvella: the settings editor a host application starts with one argument,
 // "Codice_utente 1 DBServer <ip> DBalias <alias> DBuser <utente> DBpassword <pwd>".
 
+#include "TerminationSignals.h"
+
 #include "dialog/ProcessArguments.h"
 #include "dialog/UMain.h"
 
@@ -10,11 +12,15 @@
 
 int main(int argc, char** argv)
 {
+    EndOnTerminationSignals();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvella"));
 
     TProcessArguments arguments(argc, argv);
     TfrmMain frmMain(arguments);
+    // Abandoned while the attachment may still wait on the network: nothing to wait for.
+    if (frmMain.startAbandoned())
+        std::_Exit(EXIT_FAILURE);
     // A failed start has been reported already; the host learns of it by the status.
     if (!frmMain.readyToSave())
         return EXIT_FAILURE;

@@ -1,6 +1,7 @@
 // The settings dialog on the offscreen platform, against TABX on the private server:
 // start-up and its failures, layout, keyboard, load, save, cancel.
 
+#include "support/AwaitedSave.h"
 #include "support/Connections.h"
 #include "support/FirebirdServer.h"
 #include "support/ModalReports.h"
@@ -368,6 +369,7 @@ void DialogTest::printerModeFallsBackToDriver()
     QVERIFY(dialog);
     QCOMPARE(dialog->findChild<QComboBox*>("cmbModoSceltaStampante")->currentText(), shown);
     dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
     QCOMPARE(rows().first(), Global(1, "StampaUbicModoSceltaStampante", shown));
 }
 
@@ -377,6 +379,7 @@ void DialogTest::firstSaveIntoAnEmptyTableInsertsTwelveRows()
     auto dialog = OpenDialog(arguments);
     QVERIFY(dialog);
     dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
     QVERIFY(!dialog->isVisible());
     QList<TabxRow> expected;
     for (qsizetype index = 0; index < Samples.size(); ++index)
@@ -398,6 +401,7 @@ void DialogTest::saveWritesTheOperatorsValuesAndCloses()
     auto* mode = dialog->findChild<QComboBox*>("cmbModoSceltaStampante");
     mode->setCurrentIndex(0);
     QTest::mouseClick(dialog->findChild<QPushButton*>("btnChiudi"), Qt::LeftButton);
+    QVERIFY(SaveEnded(*dialog));
     QVERIFY(!dialog->isVisible());
 
     QList<TabxRow> expected;
@@ -458,6 +462,7 @@ void DialogTest::escapeSavesOnlyWithoutModifiers()
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus == target || focus->parentWidget() == target);
     QTest::keyClick(focus, Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(SaveEnded(*dialog));
     QCOMPARE(dialog->isVisible(), !saves);
     QCOMPARE(rows().first().testo, std::optional<QString>(saves ? "MAG99" : "MAG01"));
 }
@@ -500,6 +505,7 @@ void DialogTest::enterAndSpaceActivateOnlyAFocusedButton()
         auto* save = dialog->findChild<QPushButton*>("btnChiudi");
         save->setFocus();
         QTest::keyClick(save, Qt::Key_Enter);
+        QVERIFY(SaveEnded(*dialog));
         QVERIFY(!dialog->isVisible());
     }
     QCOMPARE(rows().first().testo, std::optional<QString>("MAG77"));
@@ -541,6 +547,7 @@ void DialogTest::failedSaveReportsAndKeepsTheDialogOpen()
     {
         ModalReports reports;
         dialog->findChild<QPushButton*>("btnChiudi")->click();
+        QVERIFY(SaveEnded(*dialog));
         QCOMPARE(reports.reports.size(), 1);
         QCOMPARE(reports.reports[0].title, QString("Error"));
         QCOMPARE(reports.reports[0].text,
@@ -556,6 +563,7 @@ void DialogTest::failedSaveReportsAndKeepsTheDialogOpen()
     ip->setText("192.0.2.10");
     dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG02");
     dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
     QVERIFY(!dialog->isVisible());
     const QList<TabxRow> saved = ReadTabx(*narrowDatabase);
     QCOMPARE(saved.size(), 12);
@@ -583,6 +591,7 @@ void DialogTest::overLongStoredTextIsKeptWhole()
     QTest::keyClick(url, Qt::Key_Backspace);
     QTest::keyClicks(url, "a");
     dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
     QCOMPARE(rows().first(), Global(1, "AggOutletBrenzalSitoUrl", longUrl));
 }
 

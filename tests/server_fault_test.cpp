@@ -3,6 +3,7 @@
 // Each fault is a real one on the private server; the dialog runs on the offscreen
 // platform, and the start failures also run the real program.
 
+#include "support/AwaitedSave.h"
 #include "support/Connections.h"
 #include "support/FirebirdServer.h"
 #include "support/ModalReports.h"
@@ -98,7 +99,7 @@ qint64 countOf(ibx::TIBDatabase& database, const QString& select)
 }
 
 // Holds the gate on an attachment of its own, in a thread of its own (the dialog's
-// save blocks the test's thread), and kills the server by its pid once the gated
+// save must not wait for the test's thread), and kills the server by its pid once the gated
 // write waits and the settings before it are committed. If that moment never comes it
 // lets the gate go, so the save ends either way; failure() then says why.
 class KillDuringGatedWrite {
@@ -322,6 +323,7 @@ void ServerFaultTest::serverKilledMidSaveKeepsExactlyWhatWasCommitted()
         KillDuringGatedWrite fault(*server, gatedPath);
         dialog->findChild<QPushButton*>("btnChiudi")->click();
         QVERIFY2(fault.failure().isEmpty(), qPrintable(fault.failure()));
+        QVERIFY(SaveEnded(*dialog));
     }
     QVERIFY(!server->isRunning());
     QCOMPARE(reports.reports.size(), 1);
@@ -332,6 +334,7 @@ void ServerFaultTest::serverKilledMidSaveKeepsExactlyWhatWasCommitted()
     for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
         QCOMPARE(shown(*dialog, index), newText(index));
     dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
     QCOMPARE(reports.reports.size(), 2);
     QCOMPARE(reports.reports[1].text, SavePrefix + "Error writing data to the connection.");
     QVERIFY(dialog->isVisible());
@@ -399,6 +402,7 @@ void ServerFaultTest::tooNarrowTestoRefusesTheTextWhole()
     for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
         type(*dialog, index, index == TooLong ? longText : newText(index));
     dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
 
     QCOMPARE(reports.reports.size(), 1);
     QCOMPARE(reports.reports[0].text, SavePrefix + message);
