@@ -41,6 +41,5 @@ void TStartupProgress::appear()
     adjustSize();
     move(QGuiApplication::primaryScreen()->availableGeometry().center() - rect().center());
     show();
-    raise();
     activateWindow();
 }

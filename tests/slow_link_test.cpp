@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -96,20 +97,17 @@ qint64 countOf(ibx::TIBDatabase& database, const QString& select)
 class HeldRow {
 public:
     HeldRow(const FirebirdServer& server, const QString& databasePath, qsizetype index)
-        : FDatabase(Connect(server, databasePath)), FTransaction(*FDatabase), FQuery(*FDatabase, FTransaction)
+        : FDatabase(Connect(server, databasePath)), FTransaction(std::make_unique<ibx::TIBTransaction>(*FDatabase))
     {
-        FTransaction.start();
-        FQuery.setSQL({"UPDATE TABX SET TESTO = 'altro programma' WHERE NOME = '" + settingName(index) + "'"});
-        FQuery.execSQL();
+        ibx::TIBQuery update(*FDatabase, *FTransaction);
+        FTransaction->start();
+        update.setSQL({"UPDATE TABX SET TESTO = 'altro programma' WHERE NOME = '" + settingName(index) + "'"});
+        update.execSQL();
     }
-    ~HeldRow() { release(); }
 
-    // Ends the other program's transaction without changing anything.
-    void release()
-    {
-        if (FTransaction.inTransaction())
-            FTransaction.rollback();
-    }
+    // Ends the other program's transaction without changing anything: its
+    // destructor rolls back.
+    void release() { FTransaction.reset(); }
 
     // True once a write of the operator's attachment waits at the row. A fresh
     // transaction each time: it takes a fresh snapshot of the monitoring tables.
@@ -123,8 +121,7 @@ public:
 
 private:
     std::unique_ptr<ibx::TIBDatabase> FDatabase;
-    ibx::TIBTransaction FTransaction;
-    ibx::TIBQuery FQuery;
+    std::unique_ptr<ibx::TIBTransaction> FTransaction;
 };
 
 // The start's progress window while it shows, or nullptr.
@@ -281,7 +278,11 @@ void SlowLinkTest::slowStartShowsItsProgressUntilTheDialogIsReady()
     TfrmMain dialog(arguments.arguments());
     QVERIFY(progress.seen());
     QCOMPARE(progress.title(), QString("Corvella"));
-    QCOMPARE(progress.text(), QString("Connessione a 127.0.0.1/%1:%2 in corso…").arg(proxy.port()).arg(databasePath));
+    // Whichever step it had reached when it showed.
+    const QRegularExpression step(QString("^(Connessione a 127\\.0\\.0\\.1/%1:%2|Lettura di \"[^\"]+\") in corso…$")
+                                      .arg(proxy.port())
+                                      .arg(QRegularExpression::escape(databasePath)));
+    QVERIFY2(step.match(progress.text()).hasMatch(), qPrintable(progress.text()));
     QVERIFY(dialog.readyToSave());
     QVERIFY(!dialog.startAbandoned());
     QVERIFY(reports.reports.isEmpty());
@@ -302,9 +303,9 @@ void SlowLinkTest::stalledStartIsAbandonedWithoutAReport()
 {
     QFETCH(QString, how);
     const QList<TabxRow> before = rows();
-    TLinkProxy proxy(quint16(server->port()));
-    proxy.stall(); // the server seems to accept, and then says nothing
-    ProgramArguments arguments(argumentThrough(proxy));
+    auto proxy = std::make_unique<TLinkProxy>(quint16(server->port()));
+    proxy->stall(); // the server seems to accept, and then says nothing
+    ProgramArguments arguments(argumentThrough(*proxy));
     ModalReports reports;
     const OnProgress progress([how](QWidget* window) {
         if (how == "Annulla")
@@ -318,14 +319,14 @@ void SlowLinkTest::stalledStartIsAbandonedWithoutAReport()
         TfrmMain dialog(arguments.arguments());
         QVERIFY(progress.seen());
         QCOMPARE(progress.text(),
-                 QString("Connessione a 127.0.0.1/%1:%2 in corso…").arg(proxy.port()).arg(databasePath));
+                 QString("Connessione a 127.0.0.1/%1:%2 in corso…").arg(proxy->port()).arg(databasePath));
         QVERIFY(!progress.text().contains(OperatorPassword));
         QVERIFY(dialog.startAbandoned());
         QVERIFY(!dialog.readyToSave());
         QVERIFY(!dialog.isVisible());
         QCOMPARE(visibleProgress(), nullptr);
-        // The attachment still waits: cutting the link lets it end, so the dialog can go.
-        proxy.cut();
+        // The attachment still waits: closing the link lets it end, so the dialog can go.
+        proxy.reset();
     }
     QVERIFY(reports.reports.isEmpty());
     QCOMPARE(rows(), before);
@@ -396,6 +397,7 @@ void SlowLinkTest::saveOnAStalledLinkIsAbortedAndLosesNothing()
         QCOMPARE(reports.reports.size(), 1);
         QVERIFY2(reports.reports[0].text.startsWith(SavePrefix), qPrintable(reports.reports[0].text));
         QVERIFY(reports.reports[0].text.size() > SavePrefix.size());
+        qInfo("aborted save: %s", qPrintable(reports.reports[0].text));
         QVERIFY(dialog->isVisible());
         for (qsizetype index = 0; index < Settings; ++index)
             QCOMPARE(shown(*dialog, index), newText(index));
@@ -405,6 +407,7 @@ void SlowLinkTest::saveOnAStalledLinkIsAbortedAndLosesNothing()
     QVERIFY(SaveEnded(*dialog));
     QCOMPARE(reports.reports.size(), 2);
     QVERIFY2(reports.reports[1].text.startsWith(SavePrefix), qPrintable(reports.reports[1].text));
+    qInfo("save after the abort: %s", qPrintable(reports.reports[1].text));
     QVERIFY(dialog->isVisible());
     dialog->findChild<QPushButton*>("ButtonAnnullaChiudi")->click();
     QVERIFY(!dialog->isVisible());
