@@ -45,6 +45,8 @@ app_log=
 app_runs=0
 app_status=
 window=
+silent_pid=
+silent_port=
 
 # --- processes ---------------------------------------------------------------
 
@@ -68,6 +70,7 @@ cleanup() {
   local status=$?
   set +e
   if [ -n "$app_pid" ]; then stop_pid "$app_pid"; wait "$app_pid" 2>/dev/null; fi
+  if [ -n "$silent_pid" ]; then stop_pid "$silent_pid"; wait "$silent_pid" 2>/dev/null; fi
   if [ -n "$xvfb_pid" ]; then stop_pid "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; fi
   if [ -f "$server/server.env" ]; then bash "$server_sh" stop "$server" >/dev/null 2>&1; fi
   rm -rf "$work"
@@ -194,6 +197,29 @@ wait_app_exit() {
 expect_status() {
   wait_app_exit
   [ "$app_status" -eq "$1" ] || fail "Corvella ended with status $app_status, expected $1"
+}
+
+# Starts a server that accepts connections and never answers; sets silent_port.
+start_silent_server() {
+  /usr/bin/python3 "$here/silent_server.py" "$work/silent.port" &
+  silent_pid=$!
+  for _ in $(seq 100); do
+    silent_port=$(head -n 1 "$work/silent.port" 2>/dev/null || true)
+    [ -z "$silent_port" ] || return 0
+    running "$silent_pid" || fail "the silent server ended"
+    sleep 0.1
+  done
+  fail "the silent server named no port within 10 s"
+}
+
+# The start's progress window, $1: its "Annulla" button sits at the bottom right,
+# 16 pixels from the right edge and 12 from the bottom, 120 x 27.
+click_progress_annulla() {
+  local width height
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  width=$WIDTH
+  height=$HEIGHT
+  click_at "$1" $((width - 16 - 60)) $((height - 12 - 13))
 }
 
 # --- the database ------------------------------------------------------------
@@ -355,6 +381,35 @@ start_app "$(argument "$db" "not-$FB_PASSWORD")"
 wait_window Error
 kill -TERM "$app_pid"
 expect_status 143
+
+step "a silent server: the progress window's \"Annulla\", Esc and close box each end with status 1"
+start_silent_server
+db=$(new_db silent)
+before=$(dump_tabx "$db")
+silent_argument=$(printf 'Codice_utente 1 DBServer 127.0.0.1/%s DBalias %s DBuser SYSDBA DBpassword %s' \
+  "$silent_port" "$db" "$FB_PASSWORD")
+for how in Annulla Esc close-box; do
+  start_app "$silent_argument"
+  wait_window Corvella
+  progress=$window
+  focus "$progress"
+  case $how in
+    Annulla) click_progress_annulla "$progress" ;;
+    Esc) xdo key Escape ;;
+    close-box) /usr/bin/python3 "$here/close_window.py" "$progress" || fail "could not press the close box" ;;
+  esac
+  expect_status 1
+  if grep -q "$FB_PASSWORD" "$app_log"; then fail "the password was written out"; fi
+done
+expect_same "$before" "$(dump_tabx "$db")" "TABX after abandoned starts"
+
+step "SIGTERM and SIGINT end the program while it waits on the silent server"
+for signal in TERM INT; do
+  start_app "$silent_argument"
+  wait_window Corvella
+  kill -"$signal" "$app_pid"
+  expect_status $((128 + $(kill -l "$signal")))
+done
 
 step "no argument shows \"Error\", then ends with status 1"
 start_app
