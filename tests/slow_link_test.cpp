@@ -395,9 +395,7 @@ void SlowLinkTest::saveOnAStalledLinkIsAbortedAndLosesNothing()
         QTest::keyClick(dialog.get(), Qt::Key_Escape); // Esc acts as "Interrompi" now
         QVERIFY(SaveEnded(*dialog));
         QCOMPARE(reports.reports.size(), 1);
-        QVERIFY2(reports.reports[0].text.startsWith(SavePrefix), qPrintable(reports.reports[0].text));
-        QVERIFY(reports.reports[0].text.size() > SavePrefix.size());
-        qInfo("aborted save: %s", qPrintable(reports.reports[0].text));
+        QCOMPARE(reports.reports[0].text, SavePrefix + "Error reading data from the connection.");
         QVERIFY(dialog->isVisible());
         for (qsizetype index = 0; index < Settings; ++index)
             QCOMPARE(shown(*dialog, index), newText(index));
@@ -406,12 +404,13 @@ void SlowLinkTest::saveOnAStalledLinkIsAbortedAndLosesNothing()
     dialog->findChild<QPushButton*>("btnChiudi")->click();
     QVERIFY(SaveEnded(*dialog));
     QCOMPARE(reports.reports.size(), 2);
-    QVERIFY2(reports.reports[1].text.startsWith(SavePrefix), qPrintable(reports.reports[1].text));
-    qInfo("save after the abort: %s", qPrintable(reports.reports[1].text));
+    QCOMPARE(reports.reports[1].text, SavePrefix + "Error writing data to the connection.");
+    QCOMPARE(proxy->connectionsAccepted(), std::size_t(1));
     QVERIFY(dialog->isVisible());
     dialog->findChild<QPushButton*>("ButtonAnnullaChiudi")->click();
     QVERIFY(!dialog->isVisible());
     dialog.reset();
+    QCOMPARE(reports.reports.size(), 2); // its end, over the dropped connection, reports nothing
     proxy.reset(); // the server's end of the dead link closes: it rolls the write back
 
     QCOMPARE(rows(), rowsWith(HeldSetting));

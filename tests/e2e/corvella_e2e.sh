@@ -47,6 +47,7 @@ app_status=
 window=
 silent_pid=
 silent_port=
+holder_pid=
 
 # --- processes ---------------------------------------------------------------
 
@@ -71,6 +72,7 @@ cleanup() {
   set +e
   if [ -n "$app_pid" ]; then stop_pid "$app_pid"; wait "$app_pid" 2>/dev/null; fi
   if [ -n "$silent_pid" ]; then stop_pid "$silent_pid"; wait "$silent_pid" 2>/dev/null; fi
+  if [ -n "$holder_pid" ]; then exec 4>&-; wait "$holder_pid" 2>/dev/null; fi
   if [ -n "$xvfb_pid" ]; then stop_pid "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; fi
   if [ -f "$server/server.env" ]; then bash "$server_sh" stop "$server" >/dev/null 2>&1; fi
   rm -rf "$work"
@@ -223,6 +225,41 @@ click_progress_annulla() {
 }
 
 # --- the database ------------------------------------------------------------
+
+# Another program updates setting $2 of database $1 and keeps its transaction open,
+# in an isql fed through a pipe, until release_row.
+hold_row() {
+  mkfifo "$work/holder"
+  bash "$server_sh" sql "$server" "$1" <"$work/holder" >"$work/holder.log" 2>&1 &
+  holder_pid=$!
+  exec 4>"$work/holder"
+  printf "UPDATE TABX SET TESTO = 'altro programma' WHERE NOME = '%s';\n" "$2" >&4
+}
+
+# Rolls the held update back and waits for its isql to end.
+release_row() {
+  printf 'ROLLBACK;\n' >&4
+  exec 4>&-
+  wait "$holder_pid" || fail "the isql holding a row failed: $(cat "$work/holder.log")"
+  holder_pid=
+}
+
+# Waits up to 20 s until a write of the program waits at a row of database $1.
+wait_write_waits() {
+  local waiting
+  for _ in $(seq 200); do
+    waiting=$(printf '%s\n' "set heading off;" \
+      "select 'N=' || count(*) from mon\$statements s join mon\$attachments a
+         on a.mon\$attachment_id = s.mon\$attachment_id
+        where a.mon\$remote_pid = $app_pid and s.mon\$state = 1
+          and s.mon\$sql_text starting with 'UPDATE TABX';" \
+      | bash "$server_sh" sql "$server" "$1" | tr -d '[:space:]')
+    [ "$waiting" != N=1 ] || return 0
+    running "$app_pid" || fail "Corvella ended during its save"
+    sleep 0.1
+  done
+  fail "no write of Corvella waited at the held row within 20 s"
+}
 
 # Creates database $1.fdb from the recommended schema and the sample rows; prints its path.
 new_db() {
@@ -410,6 +447,26 @@ for signal in TERM INT; do
   kill -"$signal" "$app_pid"
   expect_status $((128 + $(kill -l "$signal")))
 done
+
+step "SIGTERM ends the program while its save waits at a row another program holds"
+db=$(new_db held)
+before=$(dump_tabx "$db")
+hold_row "$db" StampaUbicPortaSocketPredefinita
+start_app "$(argument "$db" "$FB_PASSWORD")"
+wait_window Corvella
+main=$window
+focus "$main"
+edit_first_tab MAG88
+xdo key Escape
+wait_write_waits "$db"
+kill -TERM "$app_pid"
+expect_status 143
+release_row
+# The four settings before the held one were committed (two of them changed); the
+# held one and those after it were not: the server rolled the cut write back.
+expect_same "$(sed -e 's/^1|\(.*\)|"MAG01"|NULL$/1|\1|"MAG88"|NULL/' \
+                  -e 's/^2|\(.*\)|"socket"|NULL$/2|\1|"driver"|NULL/' <<<"$before")" \
+  "$(dump_tabx "$db")" "TABX after SIGTERM during a held save"
 
 step "no argument shows \"Error\", then ends with status 1"
 start_app
