@@ -411,7 +411,7 @@ void SlowLinkTest::saveOnAStalledLinkIsAbortedAndLosesNothing()
     QVERIFY(!dialog->isVisible());
     dialog.reset();
     QCOMPARE(reports.reports.size(), 2); // its end, over the dropped connection, reports nothing
-    proxy.reset(); // the server's end of the dead link closes: it rolls the write back
+    proxy.reset();                       // the server's end of the dead link closes: it rolls the write back
 
     QCOMPARE(rows(), rowsWith(HeldSetting));
     ProgramArguments again(HostArgument(server->server(), databasePath, Operator, OperatorPassword));
