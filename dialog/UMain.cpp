@@ -67,8 +67,9 @@ void TfrmMain::FormCreate()
     FParams = std::make_unique<TParameterList>();
     FDatabase = std::make_unique<TDatabaseWorker>(FClientLibrary);
     connect(FDatabase.get(), &TDatabaseWorker::reading, this, [this](int index) {
+        FStartStep = SettingCaption(index);
         if (FStartupProgress)
-            FStartupProgress->showReading(SettingCaption(index));
+            FStartupProgress->showReading(FStartStep);
     });
     connect(FDatabase.get(), &TDatabaseWorker::settingRead, this, &TfrmMain::SettingRead);
     connect(FDatabase.get(), &TDatabaseWorker::loaded, this, [this] {
@@ -135,18 +136,25 @@ void TfrmMain::LoadSettings()
 std::optional<QString> TfrmMain::AwaitStart()
 {
     QEventLoop loop;
-    TStartupProgress progress(FParams->value(QStringLiteral("dbserver")) + u':' +
-                              FParams->value(QStringLiteral("dbalias")));
-    connect(&progress, &QDialog::rejected, &loop, [this, &loop] {
-        FStartAbandoned = true;
-        loop.quit();
-    });
+    // Built only once the start has kept the operator waiting: a normal start pays
+    // nothing for it.
+    std::unique_ptr<TStartupProgress> progress;
     QTimer progressDelay;
     progressDelay.setSingleShot(true);
-    connect(&progressDelay, &QTimer::timeout, &progress, &TStartupProgress::appear);
+    connect(&progressDelay, &QTimer::timeout, this, [this, &loop, &progress] {
+        progress = std::make_unique<TStartupProgress>(FParams->value(QStringLiteral("dbserver")) + u':' +
+                                                      FParams->value(QStringLiteral("dbalias")));
+        if (!FStartStep.isEmpty())
+            progress->showReading(FStartStep);
+        connect(progress.get(), &QDialog::rejected, &loop, [this, &loop] {
+            FStartAbandoned = true;
+            loop.quit();
+        });
+        FStartupProgress = progress.get();
+        progress->appear();
+    });
     progressDelay.start(ShowWaitingAfter);
     FStartLoop = &loop;
-    FStartupProgress = &progress;
     loop.exec();
     FStartLoop = nullptr;
     FStartupProgress = nullptr;

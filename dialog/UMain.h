@@ -91,7 +91,8 @@ private:
 
     // The start: the loop that waits for it, what ended it.
     QEventLoop* FStartLoop = nullptr;
-    TStartupProgress* FStartupProgress = nullptr;
+    TStartupProgress* FStartupProgress = nullptr; // once it shows
+    QString FStartStep;                           // the setting being read
     std::optional<QString> FStartFailure;
     bool FStartAbandoned = false;
 
