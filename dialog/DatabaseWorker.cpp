@@ -79,7 +79,6 @@ void TDatabaseWorker::runLoad()
         return; // the open's failure has been signalled
     try {
         for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index) {
-            emit reading(int(index));
             emit settingRead(int(index), ReadSetting(*FDatabase, QLatin1String(SettingsCatalogue[index].settingName)));
         }
         emit loaded();

@@ -27,8 +27,9 @@ public:
 
     // Attaches to "server:alias" as the user: opened() or failed().
     void open(const QString& databaseName, const QString& user, const QString& password);
-    // Reads the twelve settings in catalogue order: reading() and settingRead() for
-    // each, then loaded(); failed() at the first failure. Nothing when not attached.
+    // Reads the twelve settings in catalogue order: settingRead() for each (the next
+    // one is being read meanwhile), then loaded(); failed() at the first failure.
+    // Nothing when not attached.
     void load();
     // Writes the texts to the first texts.size() settings of the catalogue, each in
     // its own transaction: writing() for each, then saved(); failed() at the first
@@ -41,7 +42,6 @@ public:
 
 signals:
     void opened();
-    void reading(int index);
     void settingRead(int index, const QString& text);
     void loaded();
     void writing(int index);

@@ -66,11 +66,7 @@ void TfrmMain::FormCreate()
 {
     FParams = std::make_unique<TParameterList>();
     FDatabase = std::make_unique<TDatabaseWorker>(FClientLibrary);
-    connect(FDatabase.get(), &TDatabaseWorker::reading, this, [this](int index) {
-        FStartStep = SettingCaption(index);
-        if (FStartupProgress)
-            FStartupProgress->showReading(FStartStep);
-    });
+    connect(FDatabase.get(), &TDatabaseWorker::opened, this, [this] { ShowStartStep(0); });
     connect(FDatabase.get(), &TDatabaseWorker::settingRead, this, &TfrmMain::SettingRead);
     connect(FDatabase.get(), &TDatabaseWorker::loaded, this, [this] {
         if (FStartLoop)
@@ -161,10 +157,20 @@ std::optional<QString> TfrmMain::AwaitStart()
     return FStartFailure;
 }
 
+void TfrmMain::ShowStartStep(int reading)
+{
+    if (!FStartLoop || reading >= int(SettingsCatalogue.size()))
+        return;
+    FStartStep = SettingCaption(reading);
+    if (FStartupProgress)
+        FStartupProgress->showReading(FStartStep);
+}
+
 void TfrmMain::SettingRead(int index, const QString& text)
 {
     if (!FStartLoop)
         return; // the start has ended already
+    ShowStartStep(index + 1);
     try {
         QWidget* control = FSettingControls[std::size_t(index)];
         SetControlValue(control, text);

@@ -58,6 +58,7 @@ private:
     void btnInterrompiClick();
 
     std::optional<QString> AwaitStart();
+    void ShowStartStep(int reading);
     void SettingRead(int index, const QString& text);
     void DatabaseFailed(const QString& message);
     void Saved();
