@@ -6,7 +6,7 @@
 #include "Alternation.h"
 #include "FloorClient.h"
 #include "Interruption.h"
-#include "MemoryChildren.h"
+#include "MemoryChildRunner.h"
 #include "ReadySteps.h"
 #include "Report.h"
 #include "SettingsSteps.h"

@@ -97,7 +97,8 @@ qint64 countOf(ibx::TIBDatabase& database, const QString& select)
 class HeldRow {
 public:
     HeldRow(const FirebirdServer& server, const QString& databasePath, qsizetype index)
-        : FDatabase(Connect(server, databasePath)), FTransaction(std::make_unique<ibx::TIBTransaction>(*FDatabase))
+        : FDatabase(Connect(server, databasePath)), FTransaction(std::make_unique<ibx::TIBTransaction>(*FDatabase)),
+          FIndex(index)
     {
         ibx::TIBQuery update(*FDatabase, *FTransaction);
         FTransaction->start();
@@ -109,11 +110,16 @@ public:
     // destructor rolls back.
     void release() { FTransaction.reset(); }
 
-    // True once a write of the operator's attachment waits at the row. A fresh
-    // transaction each time: it takes a fresh snapshot of the monitoring tables.
+    // True once the operator's settings before the held one are committed and a write
+    // of the operator's attachment runs: the one waiting at the row. A fresh transaction
+    // each time: it takes a fresh snapshot of the monitoring tables.
     bool writeWaits()
     {
-        return countOf(*FDatabase, "SELECT COUNT(*) AS N FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
+        QStringList savedBefore;
+        for (qsizetype index = 0; index < FIndex; ++index)
+            savedBefore << QString("(NOME = '%1' AND TESTO = '%2')").arg(settingName(index), newText(index));
+        return countOf(*FDatabase, "SELECT COUNT(*) AS N FROM TABX WHERE " + savedBefore.join(" OR ")) == FIndex &&
+               countOf(*FDatabase, "SELECT COUNT(*) AS N FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
                                    "ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID WHERE A.MON$USER = '" +
                                        Operator +
                                        "' AND S.MON$STATE = 1 AND S.MON$SQL_TEXT STARTING WITH 'UPDATE TABX'") == 1;
@@ -122,6 +128,7 @@ public:
 private:
     std::unique_ptr<ibx::TIBDatabase> FDatabase;
     std::unique_ptr<ibx::TIBTransaction> FTransaction;
+    qsizetype FIndex;
 };
 
 // The start's progress window while it shows, or nullptr.
@@ -334,14 +341,12 @@ void SlowLinkTest::stalledStartIsAbandonedWithoutAReport()
 
 void SlowLinkTest::saveWaitingOnAHeldRowIsInterrupted()
 {
-    ModalReports reports;
-    ProgramArguments arguments(HostArgument(server->server(), databasePath, Operator, OperatorPassword));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(HostArgument(server->server(), databasePath, Operator, OperatorPassword));
+    QVERIFY(dialog.isOpen());
     typeNewTexts(*dialog);
     HeldRow held(*server, databasePath, HeldSetting);
 
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QTest::keyClick(&*dialog, Qt::Key_Escape);
     QVERIFY(dialog->saving());
     // Busy: nothing can be changed or started, and the close box is refused.
     QVERIFY(!dialog->findChild<QTabWidget*>("PageControlMain")->isEnabled());
@@ -358,8 +363,8 @@ void SlowLinkTest::saveWaitingOnAHeldRowIsInterrupted()
 
     dialog->findChild<QPushButton*>("btnInterrompi")->click();
     QVERIFY(SaveEnded(*dialog));
-    QCOMPARE(reports.reports.size(), 1);
-    QCOMPARE(reports.reports[0].text, SavePrefix + "operation was cancelled");
+    QCOMPARE(dialog.reports().size(), 1);
+    QCOMPARE(dialog.reports()[0].text, SavePrefix + "operation was cancelled");
     // Open and usable again, with the operator's texts; the four before it saved.
     QVERIFY(dialog->isVisible());
     QVERIFY(!busyLine->isVisible());
@@ -370,20 +375,18 @@ void SlowLinkTest::saveWaitingOnAHeldRowIsInterrupted()
     QCOMPARE(rows(), rowsWith(HeldSetting));
 
     held.release();
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QTest::keyClick(&*dialog, Qt::Key_Escape);
     QVERIFY(SaveEnded(*dialog));
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(reports.reports.size(), 1);
+    QCOMPARE(dialog.reports().size(), 1);
     QCOMPARE(rows(), rowsWith(Settings));
 }
 
 void SlowLinkTest::saveOnAStalledLinkIsAbortedAndLosesNothing()
 {
-    ModalReports reports;
     auto proxy = std::make_unique<TLinkProxy>(quint16(server->port()));
-    ProgramArguments arguments(argumentThrough(*proxy));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentThrough(*proxy));
+    QVERIFY(dialog.isOpen());
     typeNewTexts(*dialog);
     {
         HeldRow held(*server, databasePath, HeldSetting);
@@ -392,10 +395,10 @@ void SlowLinkTest::saveOnAStalledLinkIsAbortedAndLosesNothing()
         // The link goes dead while the write waits: not even the interruption gets through.
         proxy->stall();
         QTRY_VERIFY_WITH_TIMEOUT(dialog->findChild<QWidget*>("PanelSalvataggio")->isVisible(), Patience);
-        QTest::keyClick(dialog.get(), Qt::Key_Escape); // Esc acts as "Interrompi" now
+        QTest::keyClick(&*dialog, Qt::Key_Escape); // Esc acts as "Interrompi" now
         QVERIFY(SaveEnded(*dialog));
-        QCOMPARE(reports.reports.size(), 1);
-        QCOMPARE(reports.reports[0].text, SavePrefix + "Error reading data from the connection.");
+        QCOMPARE(dialog.reports().size(), 1);
+        QCOMPARE(dialog.reports()[0].text, SavePrefix + "Error reading data from the connection.");
         QVERIFY(dialog->isVisible());
         for (qsizetype index = 0; index < Settings; ++index)
             QCOMPARE(shown(*dialog, index), newText(index));
@@ -403,20 +406,19 @@ void SlowLinkTest::saveOnAStalledLinkIsAbortedAndLosesNothing()
     // The connection is gone and is not made again: the next save reports it.
     dialog->findChild<QPushButton*>("btnChiudi")->click();
     QVERIFY(SaveEnded(*dialog));
-    QCOMPARE(reports.reports.size(), 2);
-    QCOMPARE(reports.reports[1].text, SavePrefix + "Error writing data to the connection.");
+    QCOMPARE(dialog.reports().size(), 2);
+    QCOMPARE(dialog.reports()[1].text, SavePrefix + "Error writing data to the connection.");
     QCOMPARE(proxy->connectionsAccepted(), std::size_t(1));
     QVERIFY(dialog->isVisible());
     dialog->findChild<QPushButton*>("ButtonAnnullaChiudi")->click();
     QVERIFY(!dialog->isVisible());
-    dialog.reset();
-    QCOMPARE(reports.reports.size(), 2); // its end, over the dropped connection, reports nothing
-    proxy.reset();                       // the server's end of the dead link closes: it rolls the write back
+    dialog.destroy();
+    QCOMPARE(dialog.reports().size(), 2); // its end, over the dropped connection, reports nothing
+    proxy.reset();                        // the server's end of the dead link closes: it rolls the write back
 
     QCOMPARE(rows(), rowsWith(HeldSetting));
-    ProgramArguments again(HostArgument(server->server(), databasePath, Operator, OperatorPassword));
-    auto reopened = OpenDialog(again);
-    QVERIFY(reopened);
+    StartedDialog reopened(HostArgument(server->server(), databasePath, Operator, OperatorPassword));
+    QVERIFY(reopened.isOpen());
     for (qsizetype index = 0; index < Settings; ++index)
         QCOMPARE(shown(*reopened, index), index < HeldSetting ? newText(index) : oldText(index));
 }
@@ -433,17 +435,15 @@ void SlowLinkTest::inputDuringASaveStartsNothing_data()
 void SlowLinkTest::inputDuringASaveStartsNothing()
 {
     QFETCH(QString, input);
-    ModalReports reports;
     TLinkProxy proxy(quint16(server->port()));
-    ProgramArguments arguments(argumentThrough(proxy));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentThrough(proxy));
+    QVERIFY(dialog.isOpen());
     typeNewTexts(*dialog);
     proxy.setDelay(20ms); // a slow save, not a stuck one
 
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QTest::keyClick(&*dialog, Qt::Key_Escape);
     if (input == "Esc")
-        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        QTest::keyClick(&*dialog, Qt::Key_Escape);
     else if (input == "close box")
         QVERIFY(!dialog->close());
     else
@@ -453,7 +453,7 @@ void SlowLinkTest::inputDuringASaveStartsNothing()
     QVERIFY(dialog->saving());
     QVERIFY(SaveEnded(*dialog));
     QVERIFY(!dialog->isVisible());
-    QVERIFY(reports.reports.isEmpty());
+    QVERIFY(dialog.reports().isEmpty());
     QCOMPARE(rows(), rowsWith(Settings));
     for (qsizetype index = 0; index < Settings; ++index)
         QCOMPARE(writesOf(index), 1);

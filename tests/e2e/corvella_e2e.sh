@@ -244,7 +244,8 @@ release_row() {
   holder_pid=
 }
 
-# Waits up to 20 s until a write of the program waits at a row of database $1.
+# Waits up to 20 s until database $1 holds row 1 with text $2 and row 2 with "driver",
+# and a write of the program runs, which is then that of a later row.
 wait_write_waits() {
   local waiting
   for _ in $(seq 200); do
@@ -252,7 +253,9 @@ wait_write_waits() {
       "select 'N=' || count(*) from mon\$statements s join mon\$attachments a
          on a.mon\$attachment_id = s.mon\$attachment_id
         where a.mon\$remote_pid = $app_pid and s.mon\$state = 1
-          and s.mon\$sql_text starting with 'UPDATE TABX';" \
+          and s.mon\$sql_text starting with 'UPDATE TABX'
+          and exists (select 1 from tabx where codice = 1 and testo = '$2')
+          and exists (select 1 from tabx where codice = 2 and testo = 'driver');" \
       | bash "$server_sh" sql "$server" "$1" | tr -d '[:space:]')
     [ "$waiting" != N=1 ] || return 0
     running "$app_pid" || fail "Corvella ended during its save"
@@ -458,12 +461,15 @@ main=$window
 focus "$main"
 edit_first_tab MAG88
 xdo key Escape
-wait_write_waits "$db"
+# Once the first two are saved, a running write is that of a row that the save
+# rewrites with its own text, or that of the held one.
+wait_write_waits "$db" MAG88
 kill -TERM "$app_pid"
 expect_status 143
 release_row
-# The four settings before the held one were committed (two of them changed); the
-# held one and those after it were not: the server rolled the cut write back.
+# The settings before the held one were committed (the first two changed, the next two
+# rewritten as they were); the held one and those after it were not: the server rolled
+# the cut write back.
 expect_same "$(sed -e 's/^1|\(.*\)|"MAG01"|NULL$/1|\1|"MAG88"|NULL/' \
                   -e 's/^2|\(.*\)|"socket"|NULL$/2|\1|"driver"|NULL/' <<<"$before")" \
   "$(dump_tabx "$db")" "TABX after SIGTERM during a held save"
