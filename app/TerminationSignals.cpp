@@ -2,22 +2,32 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <thread>
 
 #include <pthread.h>
 
-void EndOnTerminationSignals()
+namespace {
+
+sigset_t TerminationSet()
 {
     sigset_t termination;
     sigemptyset(&termination);
     sigaddset(&termination, SIGINT);
     sigaddset(&termination, SIGTERM);
+    return termination;
+}
+
+} // namespace
+
+TTerminationSignals::TTerminationSignals()
+{
+    const sigset_t termination = TerminationSet();
     pthread_sigmask(SIG_BLOCK, &termination, nullptr);
-    // Lives as long as the process: the signal is its only way out.
-    std::thread([termination] {
+    FWaiter = std::thread([this, termination] {
         int received = 0;
         while (sigwait(&termination, &received) != 0) {
         }
+        if (FEnding)
+            return;
         std::signal(received, SIG_DFL);
         sigset_t only;
         sigemptyset(&only);
@@ -26,5 +36,12 @@ void EndOnTerminationSignals()
         raise(received);
         // Reached only if a handler came back between the two calls above.
         std::_Exit(128 + received);
-    }).detach();
+    });
+}
+
+TTerminationSignals::~TTerminationSignals()
+{
+    FEnding = true;
+    pthread_kill(FWaiter.native_handle(), SIGTERM);
+    FWaiter.join();
 }
