@@ -1,6 +1,8 @@
 // Corvella: the settings editor a host application starts with one argument,
 // "Codice_utente 1 DBServer <ip> DBalias <alias> DBuser <utente> DBpassword <pwd>".
 
+#include "TerminationSignals.h"
+
 #include "dialog/ProcessArguments.h"
 #include "dialog/UMain.h"
 
@@ -11,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    const TTerminationSignals terminationSignals;
     // Qt would take options such as -reverse or -style out of its arguments; the first
     // argument is the host's whatever it looks like, so Qt sees only the program name.
     int applicationArgc = std::min(argc, 1);
@@ -19,6 +22,9 @@ int main(int argc, char** argv)
 
     TProcessArguments arguments(argc, argv);
     TfrmMain frmMain(arguments);
+    // Abandoned while the attachment may still wait on the network: nothing to wait for.
+    if (frmMain.startAbandoned())
+        std::_Exit(EXIT_FAILURE);
     // A failed start has been reported already; the host learns of it by the status.
     if (!frmMain.readyToSave())
         return EXIT_FAILURE;

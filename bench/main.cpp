@@ -38,6 +38,9 @@ constexpr int GlobalRows = 12;
 
 constexpr double StepGoal = 1.05;
 constexpr double ReadyGoal = 1.10;
+// The widgets are built while the attachment waits on the server: the dialog's own
+// cost hides behind the network.
+constexpr double ReadyWithLoadGoal = 1.00;
 constexpr double ScaleGoal = 1.5;
 
 const QString User = QStringLiteral("SYSDBA");
@@ -125,12 +128,13 @@ void compareReady(Report& report, const FirebirdServer& server, const QString& f
                          ReadyRepetitions, [&] { return ProjectReadyMilliseconds(argument); },
                          [&] { return FloorReadyMilliseconds(connection, User, server.password()); }),
                      ReadyGoal);
-    reportComparison(report, QStringLiteral("time to ready with the load"), project,
-                     QStringLiteral("bare QDialog + isc_attach_database + the load floor"),
+    reportComparison(report, QStringLiteral("time to ready with the load"),
+                     QStringLiteral("TfrmMain (parse; widgets built while the attach runs; load)"),
+                     QStringLiteral("bare QDialog, then isc_attach_database, then the load floor"),
                      Alternate(
                          ReadyRepetitions, [&] { return ProjectReadyMilliseconds(argument); },
                          [&] { return FloorReadyAndLoadMilliseconds(connection, User, server.password()); }),
-                     0);
+                     ReadyWithLoadGoal);
 }
 
 void compareMemory(Report& report, const FirebirdServer& server, const QString& filled)

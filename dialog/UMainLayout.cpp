@@ -77,6 +77,7 @@ void TfrmMain::CreateControls()
     ButtonAnnullaChiudi = CreateButton(Panel1, "ButtonAnnullaChiudi", QStringLiteral("Annulla e Chiudi"), 330);
     connect(btnChiudi, &QPushButton::clicked, this, &TfrmMain::btnChiudiClick);
     connect(ButtonAnnullaChiudi, &QPushButton::clicked, this, &TfrmMain::ButtonAnnullaChiudiClick);
+    CreateBusyLine();
 
     SetTabOrder();
     PageControlMain->setFocus();
@@ -108,6 +109,24 @@ QWidget* TfrmMain::CreateSettingRow(QWidget* tabSheet, const TSettingRow& settin
     label->adjustSize();
     label->setBuddy(control);
     return control;
+}
+
+void TfrmMain::CreateBusyLine()
+{
+    // In the free left part of the bottom panel; shown only while a save keeps the
+    // operator waiting.
+    PanelSalvataggio = new QWidget(Panel1);
+    PanelSalvataggio->setObjectName(QStringLiteral("PanelSalvataggio"));
+    PanelSalvataggio->setGeometry(8, 3, 316, 35);
+    lblSalvataggio = new QLabel(PanelSalvataggio);
+    lblSalvataggio->setObjectName(QStringLiteral("lblSalvataggio"));
+    lblSalvataggio->setGeometry(0, 0, 220, 35);
+    lblSalvataggio->setWordWrap(true);
+    btnInterrompi = CreateButton(PanelSalvataggio, "btnInterrompi", QStringLiteral("Interrompi"), 226);
+    btnInterrompi->setGeometry(226, 4, 90, 27);
+    btnInterrompi->setCursor(Qt::ArrowCursor);
+    connect(btnInterrompi, &QPushButton::clicked, this, &TfrmMain::btnInterrompiClick);
+    PanelSalvataggio->hide();
 }
 
 void TfrmMain::SetTabOrder()

@@ -29,6 +29,7 @@ struct ClientApi {
     decltype(&isc_dsql_fetch) dsql_fetch;
     decltype(&isc_dsql_free_statement) dsql_free_statement;
     decltype(&fb_interpret) interpret;
+    decltype(&fb_cancel_operation) cancel_operation;
 };
 
 // Turns a failed status vector into EIBError carrying every interpreted line.

@@ -39,6 +39,7 @@ ClientLibrary::ClientLibrary(const QString& fileName) : FLibrary(fileName), FApi
     resolve(FApi->dsql_fetch, "isc_dsql_fetch");
     resolve(FApi->dsql_free_statement, "isc_dsql_free_statement");
     resolve(FApi->interpret, "fb_interpret");
+    resolve(FApi->cancel_operation, "fb_cancel_operation");
 }
 
 // The library stays loaded until the process ends: unloading a client library

@@ -38,6 +38,7 @@ TIBDatabase::~TIBDatabase()
 {
     if (!connected())
         return;
+    FCancelHandle = 0;
     ISC_STATUS_ARRAY status;
     api().detach_database(status, &FHandle);
 }
@@ -76,7 +77,19 @@ void TIBDatabase::open()
                           static_cast<short>(block.size()), block.constData());
     restoreTerminationSignals(); // a refused attachment installs the handlers too
     CheckStatus(api(), status);
+    FCancelHandle = FHandle;
     FSqlDialect = std::min<unsigned short>(3, readDatabaseDialect());
+}
+
+void TIBDatabase::cancelOperation(TCancelKind kind)
+{
+    ApiHandle handle = FCancelHandle;
+    if (handle == 0)
+        return;
+    ISC_STATUS_ARRAY status;
+    // Its own failure (nothing running, already dropped) has nothing to add: the
+    // interrupted call reports.
+    api().cancel_operation(status, &handle, kind == TCancelKind::Raise ? fb_cancel_raise : fb_cancel_abort);
 }
 
 unsigned short TIBDatabase::readDatabaseDialect()
@@ -96,6 +109,7 @@ void TIBDatabase::close()
 {
     if (!connected())
         return;
+    FCancelHandle = 0;
     ISC_STATUS_ARRAY status;
     api().detach_database(status, &FHandle);
     CheckStatus(api(), status);

@@ -5,9 +5,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 namespace ibx {
+
+// How a call in progress on an attachment is stopped from another thread.
+enum class TCancelKind {
+    Raise, // the server fails the running statement; the attachment stays usable
+    Abort, // the client drops the connection at once, for a server that no longer answers
+};
 
 // One attachment to a database. Configured with a database name ("server:alias")
 // and the parameter lines "user_name=..." and "password=..."; it never prompts for a
@@ -30,6 +37,11 @@ public:
     void close();
     bool connected() const { return FHandle != 0; }
 
+    // The one call that may come from another thread, while this attachment's own
+    // thread waits in the client library; does nothing when not connected. The
+    // interrupted call then fails with the client's message.
+    void cancelOperation(TCancelKind kind);
+
     // The dialect statements are prepared in: 3, or the database's own when lower.
     unsigned short sqlDialect() const { return FSqlDialect; }
 
@@ -45,6 +57,8 @@ private:
     QString FDatabaseName;
     QStringList FParams;
     ApiHandle FHandle = 0;
+    // FHandle as another thread may read it: published once the library is loaded.
+    std::atomic<ApiHandle> FCancelHandle = 0;
     unsigned short FSqlDialect = 3;
 };
 

@@ -1,6 +1,7 @@
 // The settings dialog on the offscreen platform, against TABX on the private server:
 // start-up and its failures, layout, keyboard, load, save, cancel.
 
+#include "support/AwaitedSave.h"
 #include "support/ClosedLoopbackServer.h"
 #include "support/Connections.h"
 #include "support/FirebirdServer.h"
@@ -302,7 +303,8 @@ void DialogTest::labelsEndLeftOfTheControlsInTheStandInFont()
     QVERIFY2(QFontInfo(dialog->font()).family() == "Cantarell",
              qPrintable("\"Segoe UI\" is drawn in " + QFontInfo(dialog->font()).family() +
                         "; scripts/install-deps.sh installs fonts-cantarell"));
-    const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+    // The settings' labels, on the tab sheets (the busy line of a save has one too).
+    const QList<QLabel*> labels = dialog->findChild<QTabWidget*>("PageControlMain")->findChildren<QLabel*>();
     QCOMPARE(labels.size(), 12);
     for (const QLabel* label : labels) {
         QCOMPARE(QFontInfo(label->font()).family(), QString("Cantarell"));
@@ -385,6 +387,7 @@ void DialogTest::printerModeFallsBackToDriver()
     QVERIFY(dialog.isOpen());
     QCOMPARE(dialog->findChild<QComboBox*>("cmbModoSceltaStampante")->currentText(), shown);
     dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
     QCOMPARE(rows().first(), Global(1, "StampaUbicModoSceltaStampante", shown));
 }
 
@@ -393,6 +396,7 @@ void DialogTest::firstSaveIntoAnEmptyTableInsertsTwelveRows()
     StartedDialog dialog(argumentFor(databasePath));
     QVERIFY(dialog.isOpen());
     dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
     QVERIFY(!dialog->isVisible());
     QList<TabxRow> expected;
     for (qsizetype index = 0; index < Samples.size(); ++index)
@@ -413,6 +417,7 @@ void DialogTest::saveWritesTheOperatorsValuesAndCloses()
     auto* mode = dialog->findChild<QComboBox*>("cmbModoSceltaStampante");
     mode->setCurrentIndex(0);
     QTest::mouseClick(dialog->findChild<QPushButton*>("btnChiudi"), Qt::LeftButton);
+    QVERIFY(SaveEnded(*dialog));
     QVERIFY(!dialog->isVisible());
 
     QList<TabxRow> expected;
@@ -471,6 +476,7 @@ void DialogTest::escapeSavesOnlyWithoutModifiers()
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus == target || focus->parentWidget() == target);
     QTest::keyClick(focus, Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(SaveEnded(*dialog));
     QCOMPARE(dialog->isVisible(), !saves);
     QCOMPARE(rows().first().testo, std::optional<QString>(saves ? "MAG99" : "MAG01"));
 }
@@ -510,6 +516,7 @@ void DialogTest::enterAndSpaceActivateOnlyAFocusedButton()
         auto* save = dialog->findChild<QPushButton*>("btnChiudi");
         save->setFocus();
         QTest::keyClick(save, Qt::Key_Enter);
+        QVERIFY(SaveEnded(*dialog));
         QVERIFY(!dialog->isVisible());
     }
     QCOMPARE(rows().first().testo, std::optional<QString>("MAG77"));
@@ -547,6 +554,7 @@ void DialogTest::failedSaveReportsAndKeepsTheDialogOpen()
     auto* ip = dialog->findChild<QLineEdit*>("edtIpStampantePredefinito");
     ip->setText("2001:db8::1234:5678");
     dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
     QCOMPARE(dialog.reports().size(), 1);
     QCOMPARE(dialog.reports()[0].title, QString("Error"));
     QCOMPARE(dialog.reports()[0].text, QString("Errore durante il salvataggio automatico:\r\nTrying to store a string "
@@ -560,6 +568,7 @@ void DialogTest::failedSaveReportsAndKeepsTheDialogOpen()
     ip->setText("192.0.2.10");
     dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG02");
     dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
     QVERIFY(!dialog->isVisible());
     const QList<TabxRow> saved = ReadTabx(*narrowDatabase);
     QCOMPARE(saved.size(), 12);
@@ -586,6 +595,7 @@ void DialogTest::overLongStoredTextIsKeptWhole()
     QTest::keyClick(url, Qt::Key_Backspace);
     QTest::keyClicks(url, "a");
     dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
     QCOMPARE(rows().first(), Global(1, "AggOutletBrenzalSitoUrl", longUrl));
 }
 
@@ -647,6 +657,7 @@ void DialogTest::pasteAndDropInsertWhatFits()
 
     QCOMPARE(url->text(), expected);
     dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
     QCOMPARE(rows().first(), Global(1, "AggOutletBrenzalSitoUrl", expected));
 }
 
@@ -715,6 +726,7 @@ void DialogTest::loadsAndSavesOnOtherDatabases()
     QCOMPARE(dialog->findChild<QComboBox*>("cmbModoSceltaStampante")->currentText(), QString("socket"));
     dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG02");
     dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
     QVERIFY(!dialog->isVisible());
 
     const QList<TabxRow> saved = ReadTabx(*other);

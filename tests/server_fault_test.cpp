@@ -3,6 +3,7 @@
 // Each fault is a real one on the private server; the dialog runs on the offscreen
 // platform, and the start failures also run the real program.
 
+#include "support/AwaitedSave.h"
 #include "support/Connections.h"
 #include "support/FailedStart.h"
 #include "support/FirebirdServer.h"
@@ -89,7 +90,7 @@ qint64 countOf(ibx::TIBDatabase& database, const QString& select)
 }
 
 // Holds the gate on an attachment of its own, in a thread of its own (the dialog's
-// save blocks the test's thread), and kills the server by its pid once the gated
+// save must not wait for the test's thread), and kills the server by its pid once the gated
 // write waits and the settings before it are committed. If that moment never comes it
 // lets the gate go, so the save ends either way; failure() then says why.
 class KillDuringGatedWrite {
@@ -305,6 +306,7 @@ void ServerFaultTest::serverKilledMidSaveKeepsExactlyWhatWasCommitted()
         KillDuringGatedWrite fault(*server, gatedPath);
         dialog->findChild<QPushButton*>("btnChiudi")->click();
         QVERIFY2(fault.failure().isEmpty(), qPrintable(fault.failure()));
+        QVERIFY(SaveEnded(*dialog));
     }
     QVERIFY(!server->isRunning());
     QCOMPARE(dialog.reports().size(), 1);
@@ -315,6 +317,7 @@ void ServerFaultTest::serverKilledMidSaveKeepsExactlyWhatWasCommitted()
     for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
         QCOMPARE(shown(*dialog, index), newText(index));
     dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
     QCOMPARE(dialog.reports().size(), 2);
     QCOMPARE(dialog.reports()[1].text, SavePrefix + "Error writing data to the connection.");
     QVERIFY(dialog->isVisible());
@@ -379,6 +382,7 @@ void ServerFaultTest::tooNarrowTestoRefusesTheTextWhole()
     for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
         type(*dialog, index, index == TooLong ? longText : newText(index));
     dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
 
     QCOMPARE(dialog.reports().size(), 1);
     QCOMPARE(dialog.reports()[0].text, SavePrefix + message);

@@ -45,6 +45,9 @@ app_log=
 app_runs=0
 app_status=
 window=
+silent_pid=
+silent_port=
+holder_pid=
 
 # --- processes ---------------------------------------------------------------
 
@@ -68,6 +71,8 @@ cleanup() {
   local status=$?
   set +e
   if [ -n "$app_pid" ]; then stop_pid "$app_pid"; wait "$app_pid" 2>/dev/null; fi
+  if [ -n "$silent_pid" ]; then stop_pid "$silent_pid"; wait "$silent_pid" 2>/dev/null; fi
+  if [ -n "$holder_pid" ]; then exec 4>&-; wait "$holder_pid" 2>/dev/null; fi
   if [ -n "$xvfb_pid" ]; then stop_pid "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; fi
   if [ -f "$server/server.env" ]; then bash "$server_sh" stop "$server" >/dev/null 2>&1; fi
   rm -rf "$work"
@@ -196,7 +201,68 @@ expect_status() {
   [ "$app_status" -eq "$1" ] || fail "Corvella ended with status $app_status, expected $1"
 }
 
+# Starts a server that accepts connections and never answers; sets silent_port.
+start_silent_server() {
+  /usr/bin/python3 "$here/silent_server.py" "$work/silent.port" &
+  silent_pid=$!
+  for _ in $(seq 100); do
+    silent_port=$(head -n 1 "$work/silent.port" 2>/dev/null || true)
+    [ -z "$silent_port" ] || return 0
+    running "$silent_pid" || fail "the silent server ended"
+    sleep 0.1
+  done
+  fail "the silent server named no port within 10 s"
+}
+
+# The start's progress window, $1: its "Annulla" button sits at the bottom right,
+# 16 pixels from the right edge and 12 from the bottom, 120 x 27.
+click_progress_annulla() {
+  local width height
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  width=$WIDTH
+  height=$HEIGHT
+  click_at "$1" $((width - 16 - 60)) $((height - 12 - 13))
+}
+
 # --- the database ------------------------------------------------------------
+
+# Another program updates setting $2 of database $1 and keeps its transaction open,
+# in an isql fed through a pipe, until release_row.
+hold_row() {
+  mkfifo "$work/holder"
+  bash "$server_sh" sql "$server" "$1" <"$work/holder" >"$work/holder.log" 2>&1 &
+  holder_pid=$!
+  exec 4>"$work/holder"
+  printf "UPDATE TABX SET TESTO = 'altro programma' WHERE NOME = '%s';\n" "$2" >&4
+}
+
+# Rolls the held update back and waits for its isql to end.
+release_row() {
+  printf 'ROLLBACK;\n' >&4
+  exec 4>&-
+  wait "$holder_pid" || fail "the isql holding a row failed: $(cat "$work/holder.log")"
+  holder_pid=
+}
+
+# Waits up to 20 s until database $1 holds row 1 with text $2 and row 2 with "driver",
+# and a write of the program runs, which is then that of a later row.
+wait_write_waits() {
+  local waiting
+  for _ in $(seq 200); do
+    waiting=$(printf '%s\n' "set heading off;" \
+      "select 'N=' || count(*) from mon\$statements s join mon\$attachments a
+         on a.mon\$attachment_id = s.mon\$attachment_id
+        where a.mon\$remote_pid = $app_pid and s.mon\$state = 1
+          and s.mon\$sql_text starting with 'UPDATE TABX'
+          and exists (select 1 from tabx where codice = 1 and testo = '$2')
+          and exists (select 1 from tabx where codice = 2 and testo = 'driver');" \
+      | bash "$server_sh" sql "$server" "$1" | tr -d '[:space:]')
+    [ "$waiting" != N=1 ] || return 0
+    running "$app_pid" || fail "Corvella ended during its save"
+    sleep 0.1
+  done
+  fail "no write of Corvella waited at the held row within 20 s"
+}
 
 # Creates database $1.fdb from the recommended schema and the sample rows; prints its path.
 new_db() {
@@ -355,6 +421,58 @@ start_app "$(argument "$db" "not-$FB_PASSWORD")"
 wait_window Error
 kill -TERM "$app_pid"
 expect_status 143
+
+step "a silent server: the progress window's \"Annulla\", Esc and close box each end with status 1"
+start_silent_server
+db=$(new_db silent)
+before=$(dump_tabx "$db")
+silent_argument=$(printf 'Codice_utente 1 DBServer 127.0.0.1/%s DBalias %s DBuser SYSDBA DBpassword %s' \
+  "$silent_port" "$db" "$FB_PASSWORD")
+for how in Annulla Esc close-box; do
+  start_app "$silent_argument"
+  wait_window Corvella
+  progress=$window
+  focus "$progress"
+  case $how in
+    Annulla) click_progress_annulla "$progress" ;;
+    Esc) xdo key Escape ;;
+    close-box) /usr/bin/python3 "$here/close_window.py" "$progress" || fail "could not press the close box" ;;
+  esac
+  expect_status 1
+  if grep -q "$FB_PASSWORD" "$app_log"; then fail "the password was written out"; fi
+done
+expect_same "$before" "$(dump_tabx "$db")" "TABX after abandoned starts"
+
+step "SIGTERM and SIGINT end the program while it waits on the silent server"
+for signal in TERM INT; do
+  start_app "$silent_argument"
+  wait_window Corvella
+  kill -"$signal" "$app_pid"
+  expect_status $((128 + $(kill -l "$signal")))
+done
+
+step "SIGTERM ends the program while its save waits at a row another program holds"
+db=$(new_db held)
+before=$(dump_tabx "$db")
+hold_row "$db" StampaUbicPortaSocketPredefinita
+start_app "$(argument "$db" "$FB_PASSWORD")"
+wait_window Corvella
+main=$window
+focus "$main"
+edit_first_tab MAG88
+xdo key Escape
+# Once the first two are saved, a running write is that of a row that the save
+# rewrites with its own text, or that of the held one.
+wait_write_waits "$db" MAG88
+kill -TERM "$app_pid"
+expect_status 143
+release_row
+# The settings before the held one were committed (the first two changed, the next two
+# rewritten as they were); the held one and those after it were not: the server rolled
+# the cut write back.
+expect_same "$(sed -e 's/^1|\(.*\)|"MAG01"|NULL$/1|\1|"MAG88"|NULL/' \
+                  -e 's/^2|\(.*\)|"socket"|NULL$/2|\1|"driver"|NULL/' <<<"$before")" \
+  "$(dump_tabx "$db")" "TABX after SIGTERM during a held save"
 
 step "no argument shows \"Error\", then ends with status 1"
 start_app

@@ -1,0 +1,47 @@
+#include "TerminationSignals.h"
+
+#include <csignal>
+#include <cstdlib>
+
+#include <pthread.h>
+
+namespace {
+
+sigset_t TerminationSet()
+{
+    sigset_t termination;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGINT);
+    sigaddset(&termination, SIGTERM);
+    return termination;
+}
+
+} // namespace
+
+TTerminationSignals::TTerminationSignals()
+{
+    const sigset_t termination = TerminationSet();
+    pthread_sigmask(SIG_BLOCK, &termination, nullptr);
+    FWaiter = std::thread([this, termination] {
+        int received = 0;
+        while (sigwait(&termination, &received) != 0) {
+        }
+        if (FEnding)
+            return;
+        std::signal(received, SIG_DFL);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, received);
+        pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+        raise(received);
+        // Reached only if a handler came back between the two calls above.
+        std::_Exit(128 + received);
+    });
+}
+
+TTerminationSignals::~TTerminationSignals()
+{
+    FEnding = true;
+    pthread_kill(FWaiter.native_handle(), SIGTERM);
+    FWaiter.join();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ibx/TIBDatabase.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QThread>
+
+#include <memory>
+
+// The dialog's one attachment, owned by a thread of its own: every call into the
+// client library runs there, so the window keeps painting and answering whatever the
+// network does. Requests are queued and run in the order given; their outcome comes
+// back as signals, which reach the window's thread queued. Only cancelOperation is
+// called from the window's thread while a request runs.
+class TDatabaseWorker : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TDatabaseWorker(const QString& clientLibrary);
+    // Waits for the request in progress, frees the attachment on its own thread
+    // (detaching without a report), then ends the thread.
+    ~TDatabaseWorker() override;
+
+    TDatabaseWorker(const TDatabaseWorker&) = delete;
+    TDatabaseWorker& operator=(const TDatabaseWorker&) = delete;
+
+    // Attaches to "server:alias" as the user: opened() or failed().
+    void open(const QString& databaseName, const QString& user, const QString& password);
+    // Reads the twelve settings in catalogue order: settingRead() for each (the next
+    // one is being read meanwhile), then loaded(); failed() at the first failure.
+    // Nothing when not attached.
+    void load();
+    // Writes the texts to the first texts.size() settings of the catalogue, each in
+    // its own transaction: writing() for each, then saved(); failed() at the first
+    // failure, the settings before it staying written.
+    void save(const QStringList& texts);
+    // Detaches when attached and waits for it; the failure's message, or the empty text.
+    QString close();
+
+    void cancelOperation(ibx::TCancelKind kind) { FDatabase->cancelOperation(kind); }
+
+signals:
+    void opened();
+    void settingRead(int index, const QString& text);
+    void loaded();
+    void writing(int index);
+    void saved();
+    void failed(const QString& message);
+
+private:
+    void runOpen(const QString& databaseName, const QString& user, const QString& password);
+    void runLoad();
+    void runSave(const QStringList& texts);
+
+    template <typename Request>
+    void post(Request request);
+
+    QThread FThread;
+    QObject FContext; // lives in FThread: what is posted to it runs there
+    std::unique_ptr<ibx::TIBDatabase> FDatabase;
+};

@@ -1,0 +1,45 @@
+#include "StartupProgress.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TStartupProgress::TStartupProgress(const QString& databaseName, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmAvvio"));
+    setWindowTitle(QStringLiteral("Corvella"));
+    QFont dialogFont(QStringLiteral("Segoe UI"));
+    dialogFont.setPixelSize(12);
+    setFont(dialogFont);
+
+    lblStato = new QLabel(QStringLiteral("Connessione a %1 in corso…").arg(databaseName), this);
+    lblStato->setObjectName(QStringLiteral("lblStato"));
+    lblStato->setMinimumWidth(320);
+    auto* btnAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
+    btnAnnulla->setObjectName(QStringLiteral("btnAnnulla"));
+    btnAnnulla->setFixedSize(120, 27);
+    connect(btnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->setSpacing(14);
+    layout->addWidget(lblStato);
+    layout->addWidget(btnAnnulla, 0, Qt::AlignRight);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TStartupProgress::showReading(const QString& what)
+{
+    lblStato->setText(QStringLiteral("Lettura di %1 in corso…").arg(what));
+}
+
+void TStartupProgress::appear()
+{
+    adjustSize();
+    move(QGuiApplication::primaryScreen()->availableGeometry().center() - rect().center());
+    show();
+    activateWindow();
+}

@@ -1,0 +1,463 @@
+// The dialog while the server or the link is slow, stalled or holding a row: the
+// start shows its progress and can be abandoned, a save shows it is busy, can be
+// interrupted, and ignores what the operator does meanwhile. The dialog runs on the
+// offscreen platform against the private server, through a loopback relay that the
+// test delays, stalls or cuts.
+
+#include "support/AwaitedSave.h"
+#include "support/Connections.h"
+#include "support/FirebirdServer.h"
+#include "support/LinkProxy.h"
+#include "support/ModalReports.h"
+#include "support/ProgramArguments.h"
+#include "support/StartedDialog.h"
+#include "support/Tabx.h"
+
+#include "dialog/SettingsCatalogue.h"
+#include "dialog/UMain.h"
+
+#include "ibx/TIBQuery.h"
+#include "ibx/TIBTransaction.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString Operator = "CORVELLA";
+const QString OperatorPassword = "Lenta#Rete7";
+const QString SavePrefix = "Errore durante il salvataggio automatico:\r\n";
+// "Porta per socket predefinita", the fifth: four settings are saved before it.
+constexpr qsizetype HeldSetting = 4;
+constexpr qsizetype Settings = qsizetype(SettingsCatalogue.size());
+// A bound against hanging for what must come, not a measure: the machine may be loaded.
+constexpr int Patience = 60'000;
+
+// Every write of a setting leaves a line, committed with it.
+const QString WriteLog = R"(
+CREATE TABLE TABX_WRITES (NOME VARCHAR(100));
+SET TERM ^;
+CREATE TRIGGER TABX_WRITTEN FOR TABX AFTER INSERT OR UPDATE AS
+BEGIN
+  INSERT INTO TABX_WRITES VALUES (NEW.NOME);
+END^
+SET TERM ;^
+GRANT ALL ON TABX_WRITES TO TRIGGER TABX_WRITTEN;
+GRANT ALL ON TABX TO CORVELLA;
+)";
+
+QString settingName(qsizetype index)
+{
+    return QLatin1String(SettingsCatalogue[std::size_t(index)].settingName);
+}
+
+QString sampleText(qsizetype index, const QString& edited, const QString& mode)
+{
+    return SettingsCatalogue[std::size_t(index)].kind == TControlKind::PrinterModeList
+               ? mode
+               : QString("%1-%2").arg(edited).arg(index);
+}
+
+QString oldText(qsizetype index)
+{
+    return sampleText(index, "vecchio", "driver");
+}
+
+QString newText(qsizetype index)
+{
+    return sampleText(index, "nuovo", "socket");
+}
+
+qint64 countOf(ibx::TIBDatabase& database, const QString& select)
+{
+    ibx::TIBTransaction transaction(database);
+    ibx::TIBQuery query(database, transaction);
+    transaction.start();
+    query.setSQL({select});
+    query.open();
+    const qint64 count = query.fieldAsInteger("N").value_or(-1);
+    query.close();
+    transaction.commit();
+    return count;
+}
+
+// Another program's uncommitted update of one setting's row, on an attachment of its
+// own: a save waits at that row for as long as the transaction lives.
+class HeldRow {
+public:
+    HeldRow(const FirebirdServer& server, const QString& databasePath, qsizetype index)
+        : FDatabase(Connect(server, databasePath)), FTransaction(std::make_unique<ibx::TIBTransaction>(*FDatabase)),
+          FIndex(index)
+    {
+        ibx::TIBQuery update(*FDatabase, *FTransaction);
+        FTransaction->start();
+        update.setSQL({"UPDATE TABX SET TESTO = 'altro programma' WHERE NOME = '" + settingName(index) + "'"});
+        update.execSQL();
+    }
+
+    // Ends the other program's transaction without changing anything: its
+    // destructor rolls back.
+    void release() { FTransaction.reset(); }
+
+    // True once the operator's settings before the held one are committed and a write
+    // of the operator's attachment runs: the one waiting at the row. A fresh transaction
+    // each time: it takes a fresh snapshot of the monitoring tables.
+    bool writeWaits()
+    {
+        QStringList savedBefore;
+        for (qsizetype index = 0; index < FIndex; ++index)
+            savedBefore << QString("(NOME = '%1' AND TESTO = '%2')").arg(settingName(index), newText(index));
+        return countOf(*FDatabase, "SELECT COUNT(*) AS N FROM TABX WHERE " + savedBefore.join(" OR ")) == FIndex &&
+               countOf(*FDatabase, "SELECT COUNT(*) AS N FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
+                                   "ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID WHERE A.MON$USER = '" +
+                                       Operator +
+                                       "' AND S.MON$STATE = 1 AND S.MON$SQL_TEXT STARTING WITH 'UPDATE TABX'") == 1;
+    }
+
+private:
+    std::unique_ptr<ibx::TIBDatabase> FDatabase;
+    std::unique_ptr<ibx::TIBTransaction> FTransaction;
+    qsizetype FIndex;
+};
+
+// The start's progress window while it shows, or nullptr.
+QWidget* visibleProgress()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == "frmAvvio" && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+// While the dialog's constructor waits for the start, calls `act` once with the
+// progress window, as soon as it shows.
+class OnProgress : public QObject {
+public:
+    explicit OnProgress(std::function<void(QWidget*)> act) : FAct(std::move(act))
+    {
+        connect(&FPoll, &QTimer::timeout, this, [this] {
+            if (QWidget* progress = visibleProgress()) {
+                FPoll.stop();
+                FSeen = true;
+                FTitle = progress->windowTitle();
+                FText = progress->findChild<QLabel*>("lblStato")->text();
+                FAct(progress);
+            }
+        });
+        FPoll.start(10);
+    }
+    bool seen() const { return FSeen; }
+    QString title() const { return FTitle; }
+    QString text() const { return FText; }
+
+private:
+    std::function<void(QWidget*)> FAct;
+    QTimer FPoll;
+    bool FSeen = false;
+    QString FTitle;
+    QString FText;
+};
+
+} // namespace
+
+class SlowLinkTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void slowStartShowsItsProgressUntilTheDialogIsReady();
+    void stalledStartIsAbandonedWithoutAReport_data();
+    void stalledStartIsAbandonedWithoutAReport();
+    void saveWaitingOnAHeldRowIsInterrupted();
+    void saveOnAStalledLinkIsAbortedAndLosesNothing();
+    void inputDuringASaveStartsNothing_data();
+    void inputDuringASaveStartsNothing();
+
+private:
+    QString argumentThrough(const TLinkProxy& proxy) const;
+    QList<TabxRow> rows();
+    QList<TabxRow> rowsWith(qsizetype newUpTo);
+    qint64 writesOf(qsizetype index);
+    static QWidget* control(TfrmMain& dialog, qsizetype index);
+    static QString shown(TfrmMain& dialog, qsizetype index);
+    static void typeNewTexts(TfrmMain& dialog);
+
+    std::unique_ptr<FirebirdServer> server;
+    QString databasePath;
+    std::unique_ptr<ibx::TIBDatabase> database;
+};
+
+void SlowLinkTest::initTestCase()
+{
+    server = std::make_unique<FirebirdServer>();
+    server->createUser(Operator, OperatorPassword);
+    databasePath = server->createDatabase("slow.fdb", RecommendedSchema() + WriteLog);
+    database = Connect(*server, databasePath);
+}
+
+void SlowLinkTest::init()
+{
+    QStringList statements = {"DELETE FROM TABX"};
+    for (qsizetype index = 0; index < Settings; ++index)
+        statements << QString("INSERT INTO TABX VALUES (%1, '%2', '%3', NULL)")
+                          .arg(index + 1)
+                          .arg(settingName(index), oldText(index));
+    statements << "DELETE FROM TABX_WRITES";
+    ExecSql(*database, statements);
+}
+
+void SlowLinkTest::cleanupTestCase()
+{
+    database.reset();
+    server.reset();
+}
+
+QString SlowLinkTest::argumentThrough(const TLinkProxy& proxy) const
+{
+    return HostArgument(QString("127.0.0.1/%1").arg(proxy.port()), databasePath, Operator, OperatorPassword);
+}
+
+QList<TabxRow> SlowLinkTest::rows()
+{
+    return ReadTabx(*database);
+}
+
+// The sample rows, the first `newUpTo` holding the operator's new texts.
+QList<TabxRow> SlowLinkTest::rowsWith(qsizetype newUpTo)
+{
+    QList<TabxRow> expected;
+    for (qsizetype index = 0; index < Settings; ++index)
+        expected << Global(index + 1, settingName(index), index < newUpTo ? newText(index) : oldText(index));
+    return expected;
+}
+
+qint64 SlowLinkTest::writesOf(qsizetype index)
+{
+    return countOf(*database, "SELECT COUNT(*) AS N FROM TABX_WRITES WHERE NOME = '" + settingName(index) + "'");
+}
+
+QWidget* SlowLinkTest::control(TfrmMain& dialog, qsizetype index)
+{
+    return dialog.findChild<QWidget*>(QLatin1String(SettingsCatalogue[std::size_t(index)].controlName));
+}
+
+QString SlowLinkTest::shown(TfrmMain& dialog, qsizetype index)
+{
+    QWidget* widget = control(dialog, index);
+    if (auto* list = qobject_cast<QComboBox*>(widget))
+        return list->currentText();
+    return qobject_cast<QLineEdit*>(widget)->text();
+}
+
+void SlowLinkTest::typeNewTexts(TfrmMain& dialog)
+{
+    for (qsizetype index = 0; index < Settings; ++index) {
+        QWidget* widget = control(dialog, index);
+        if (auto* list = qobject_cast<QComboBox*>(widget))
+            list->setCurrentText(newText(index));
+        else
+            qobject_cast<QLineEdit*>(widget)->setText(newText(index));
+    }
+}
+
+void SlowLinkTest::slowStartShowsItsProgressUntilTheDialogIsReady()
+{
+    TLinkProxy proxy(quint16(server->port()));
+    // Every answer late: the start takes many times the moment the window waits for.
+    proxy.setDelay(40ms);
+    ProgramArguments arguments(argumentThrough(proxy));
+    ModalReports reports;
+    const OnProgress progress([](QWidget*) {});
+    TfrmMain dialog(arguments.arguments());
+    QVERIFY(progress.seen());
+    QCOMPARE(progress.title(), QString("Corvella"));
+    // Whichever step it had reached when it showed.
+    const QRegularExpression step(QString("^(Connessione a 127\\.0\\.0\\.1/%1:%2|Lettura di \"[^\"]+\") in corso…$")
+                                      .arg(proxy.port())
+                                      .arg(QRegularExpression::escape(databasePath)));
+    QVERIFY2(step.match(progress.text()).hasMatch(), qPrintable(progress.text()));
+    QVERIFY(dialog.readyToSave());
+    QVERIFY(!dialog.startAbandoned());
+    QVERIFY(reports.reports.isEmpty());
+    QCOMPARE(visibleProgress(), nullptr);
+    for (qsizetype index = 0; index < Settings; ++index)
+        QCOMPARE(shown(dialog, index), oldText(index));
+}
+
+void SlowLinkTest::stalledStartIsAbandonedWithoutAReport_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Annulla") << "Annulla";
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("close box") << "close box";
+}
+
+void SlowLinkTest::stalledStartIsAbandonedWithoutAReport()
+{
+    QFETCH(QString, how);
+    const QList<TabxRow> before = rows();
+    auto proxy = std::make_unique<TLinkProxy>(quint16(server->port()));
+    proxy->stall(); // the server seems to accept, and then says nothing
+    ProgramArguments arguments(argumentThrough(*proxy));
+    ModalReports reports;
+    const OnProgress progress([how](QWidget* window) {
+        if (how == "Annulla")
+            window->findChild<QPushButton*>("btnAnnulla")->click();
+        else if (how == "Esc")
+            QTest::keyClick(window, Qt::Key_Escape);
+        else
+            window->close();
+    });
+    {
+        TfrmMain dialog(arguments.arguments());
+        QVERIFY(progress.seen());
+        QCOMPARE(progress.text(),
+                 QString("Connessione a 127.0.0.1/%1:%2 in corso…").arg(proxy->port()).arg(databasePath));
+        QVERIFY(!progress.text().contains(OperatorPassword));
+        QVERIFY(dialog.startAbandoned());
+        QVERIFY(!dialog.readyToSave());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(visibleProgress(), nullptr);
+        // The attachment still waits: closing the link lets it end, so the dialog can go.
+        proxy.reset();
+    }
+    QVERIFY(reports.reports.isEmpty());
+    QCOMPARE(rows(), before);
+}
+
+void SlowLinkTest::saveWaitingOnAHeldRowIsInterrupted()
+{
+    StartedDialog dialog(HostArgument(server->server(), databasePath, Operator, OperatorPassword));
+    QVERIFY(dialog.isOpen());
+    typeNewTexts(*dialog);
+    HeldRow held(*server, databasePath, HeldSetting);
+
+    QTest::keyClick(&*dialog, Qt::Key_Escape);
+    QVERIFY(dialog->saving());
+    // Busy: nothing can be changed or started, and the close box is refused.
+    QVERIFY(!dialog->findChild<QTabWidget*>("PageControlMain")->isEnabled());
+    QVERIFY(!dialog->findChild<QPushButton*>("btnChiudi")->isEnabled());
+    QVERIFY(!dialog->findChild<QPushButton*>("ButtonAnnullaChiudi")->isEnabled());
+    QCOMPARE(dialog->cursor().shape(), Qt::WaitCursor);
+    QVERIFY(!dialog->close());
+    auto* busyLine = dialog->findChild<QWidget*>("PanelSalvataggio");
+    QTRY_VERIFY_WITH_TIMEOUT(busyLine->isVisible(), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->findChild<QLabel*>("lblSalvataggio")->text(),
+                              QString("Salvataggio di \"Porta per socket predefinita\" in corso…"), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(held.writeWaits(), Patience);
+    QVERIFY(dialog->isVisible());
+
+    dialog->findChild<QPushButton*>("btnInterrompi")->click();
+    QVERIFY(SaveEnded(*dialog));
+    QCOMPARE(dialog.reports().size(), 1);
+    QCOMPARE(dialog.reports()[0].text, SavePrefix + "operation was cancelled");
+    // Open and usable again, with the operator's texts; the four before it saved.
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!busyLine->isVisible());
+    QVERIFY(dialog->findChild<QTabWidget*>("PageControlMain")->isEnabled());
+    QVERIFY(dialog->findChild<QPushButton*>("btnChiudi")->isEnabled());
+    for (qsizetype index = 0; index < Settings; ++index)
+        QCOMPARE(shown(*dialog, index), newText(index));
+    QCOMPARE(rows(), rowsWith(HeldSetting));
+
+    held.release();
+    QTest::keyClick(&*dialog, Qt::Key_Escape);
+    QVERIFY(SaveEnded(*dialog));
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog.reports().size(), 1);
+    QCOMPARE(rows(), rowsWith(Settings));
+}
+
+void SlowLinkTest::saveOnAStalledLinkIsAbortedAndLosesNothing()
+{
+    auto proxy = std::make_unique<TLinkProxy>(quint16(server->port()));
+    StartedDialog dialog(argumentThrough(*proxy));
+    QVERIFY(dialog.isOpen());
+    typeNewTexts(*dialog);
+    {
+        HeldRow held(*server, databasePath, HeldSetting);
+        dialog->findChild<QPushButton*>("btnChiudi")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(held.writeWaits(), Patience);
+        // The link goes dead while the write waits: not even the interruption gets through.
+        proxy->stall();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->findChild<QWidget*>("PanelSalvataggio")->isVisible(), Patience);
+        QTest::keyClick(&*dialog, Qt::Key_Escape); // Esc acts as "Interrompi" now
+        QVERIFY(SaveEnded(*dialog));
+        QCOMPARE(dialog.reports().size(), 1);
+        QCOMPARE(dialog.reports()[0].text, SavePrefix + "Error reading data from the connection.");
+        QVERIFY(dialog->isVisible());
+        for (qsizetype index = 0; index < Settings; ++index)
+            QCOMPARE(shown(*dialog, index), newText(index));
+    }
+    // The connection is gone and is not made again: the next save reports it.
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
+    QCOMPARE(dialog.reports().size(), 2);
+    QCOMPARE(dialog.reports()[1].text, SavePrefix + "Error writing data to the connection.");
+    QCOMPARE(proxy->connectionsAccepted(), std::size_t(1));
+    QVERIFY(dialog->isVisible());
+    dialog->findChild<QPushButton*>("ButtonAnnullaChiudi")->click();
+    QVERIFY(!dialog->isVisible());
+    dialog.destroy();
+    QCOMPARE(dialog.reports().size(), 2); // its end, over the dropped connection, reports nothing
+    proxy.reset();                        // the server's end of the dead link closes: it rolls the write back
+
+    QCOMPARE(rows(), rowsWith(HeldSetting));
+    StartedDialog reopened(HostArgument(server->server(), databasePath, Operator, OperatorPassword));
+    QVERIFY(reopened.isOpen());
+    for (qsizetype index = 0; index < Settings; ++index)
+        QCOMPARE(shown(*reopened, index), index < HeldSetting ? newText(index) : oldText(index));
+}
+
+void SlowLinkTest::inputDuringASaveStartsNothing_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::newRow("a second Esc") << "Esc";
+    QTest::newRow("a click on Memorizza Chiudi") << "Memorizza Chiudi";
+    QTest::newRow("a click on Annulla e Chiudi") << "Annulla e Chiudi";
+    QTest::newRow("the close box") << "close box";
+}
+
+void SlowLinkTest::inputDuringASaveStartsNothing()
+{
+    QFETCH(QString, input);
+    TLinkProxy proxy(quint16(server->port()));
+    StartedDialog dialog(argumentThrough(proxy));
+    QVERIFY(dialog.isOpen());
+    typeNewTexts(*dialog);
+    proxy.setDelay(20ms); // a slow save, not a stuck one
+
+    QTest::keyClick(&*dialog, Qt::Key_Escape);
+    if (input == "Esc")
+        QTest::keyClick(&*dialog, Qt::Key_Escape);
+    else if (input == "close box")
+        QVERIFY(!dialog->close());
+    else
+        QTest::mouseClick(
+            dialog->findChild<QPushButton*>(input == "Memorizza Chiudi" ? "btnChiudi" : "ButtonAnnullaChiudi"),
+            Qt::LeftButton);
+    QVERIFY(dialog->saving());
+    QVERIFY(SaveEnded(*dialog));
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(dialog.reports().isEmpty());
+    QCOMPARE(rows(), rowsWith(Settings));
+    for (qsizetype index = 0; index < Settings; ++index)
+        QCOMPARE(writesOf(index), 1);
+}
+
+QTEST_MAIN(SlowLinkTest)
+#include "slow_link_test.moc"
