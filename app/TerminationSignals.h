@@ -9,6 +9,10 @@
 // thread, and so in every thread started after it, and has one thread of its own wait
 // for them. Create it first in main, before any other thread exists; it lives until
 // main returns.
+#ifdef _WIN32
+// Windows ends a process with TerminateProcess, which no handler can refuse.
+class TTerminationSignals {};
+#else
 class TTerminationSignals {
 public:
     TTerminationSignals();
@@ -22,3 +26,4 @@ private:
     std::atomic<bool> FEnding = false;
     std::thread FWaiter;
 };
+#endif

@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv)
 {
-    const TTerminationSignals terminationSignals;
+    [[maybe_unused]] const TTerminationSignals terminationSignals;
     // Qt would take options such as -reverse or -style out of its arguments; the first
     // argument is the host's whatever it looks like, so Qt sees only the program name.
     int applicationArgc = std::min(argc, 1);
