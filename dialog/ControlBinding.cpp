@@ -54,3 +54,14 @@ void SaveControl(ibx::TIBDatabase& database, const QWidget* control, const QStri
 {
     WriteSetting(database, settingName, GetControlValue(control));
 }
+
+void LoadControl(TSettingsReader& reader, QWidget* control, const QString& settingName)
+{
+    SetControlValue(control, reader.Read(settingName));
+}
+
+void SaveControl(TSettingsWriter& writer, const QWidget* control, const QString& settingName)
+{
+    const QString text = GetControlValue(control);
+    writer.Write(settingName, text);
+}

@@ -4,6 +4,9 @@
 
 class QWidget;
 
+class TSettingsReader;
+class TSettingsWriter;
+
 namespace ibx {
 class TIBDatabase;
 }
@@ -19,3 +22,7 @@ void SetControlValue(QWidget* control, const QString& text);
 void LoadControl(ibx::TIBDatabase& database, QWidget* control, const QString& settingName);
 // Takes the control's text, then writes the setting.
 void SaveControl(ibx::TIBDatabase& database, const QWidget* control, const QString& settingName);
+
+// The same within a sequence of settings, whose statements are prepared once.
+void LoadControl(TSettingsReader& reader, QWidget* control, const QString& settingName);
+void SaveControl(TSettingsWriter& writer, const QWidget* control, const QString& settingName);

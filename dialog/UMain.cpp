@@ -6,6 +6,7 @@
 #include "Exception.h"
 #include "ParameterList.h"
 #include "ProcessArguments.h"
+#include "SettingsTable.h"
 
 #include "ibx/TIBDatabase.h"
 
@@ -77,8 +78,9 @@ void TfrmMain::ConnectDatabase()
 
 void TfrmMain::LoadSettings()
 {
+    TSettingsReader reader(*FDatabase);
     for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index) {
-        LoadControl(*FDatabase, FSettingControls[index], QLatin1String(SettingsCatalogue[index].settingName));
+        LoadControl(reader, FSettingControls[index], QLatin1String(SettingsCatalogue[index].settingName));
         if (FSettingControls[index] == cmbModoSceltaStampante && cmbModoSceltaStampante->currentIndex() < 0)
             cmbModoSceltaStampante->setCurrentIndex(0); // "driver" for an empty or unknown mode
     }
@@ -89,8 +91,11 @@ void TfrmMain::btnChiudiClick()
     if (!FReadyToSave)
         return;
     try {
-        for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index)
-            SaveControl(*FDatabase, FSettingControls[index], QLatin1String(SettingsCatalogue[index].settingName));
+        {
+            TSettingsWriter writer(*FDatabase);
+            for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index)
+                SaveControl(writer, FSettingControls[index], QLatin1String(SettingsCatalogue[index].settingName));
+        } // the statements are freed before the dialog closes
         close();
     } catch (const std::exception& failure) {
         ShowErrorReport(QStringLiteral("Errore durante il salvataggio automatico:"), FailureMessage(failure));
