@@ -93,7 +93,7 @@ TSettingsReader::~TSettingsReader()
     if (!FLookup)
         return;
     FLookup.reset();
-    FDatabase.sendDeferredRequests();
+    FDatabase.waitForPendingRequests();
 }
 
 QString TSettingsReader::Read(const QString& settingName)
@@ -120,7 +120,7 @@ TSettingsWriter::~TSettingsWriter()
     FNextCode.reset();
     FUpdate.reset();
     FLookup.reset();
-    FDatabase.sendDeferredRequests();
+    FDatabase.waitForPendingRequests();
 }
 
 TIBQuery& TSettingsWriter::QueryFor(std::optional<TIBQuery>& query, const QStringList& lines)

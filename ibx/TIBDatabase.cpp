@@ -102,7 +102,7 @@ void TIBDatabase::close()
         Call(api(), &ClientApi::detach_database, &FHandle);
 }
 
-void TIBDatabase::sendDeferredRequests() noexcept
+void TIBDatabase::waitForPendingRequests() noexcept
 {
     if (connected())
         CallIgnoringFailure(api(), &ClientApi::ping, &FHandle);
