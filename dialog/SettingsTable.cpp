@@ -88,14 +88,6 @@ TIBQuery& StatementOf(std::optional<TIBQuery>& query, ibx::TIBDatabase& database
 
 TSettingsReader::TSettingsReader(ibx::TIBDatabase& database) : FDatabase(database), FTransaction(database) {}
 
-TSettingsReader::~TSettingsReader()
-{
-    if (!FLookup)
-        return;
-    FLookup.reset();
-    FDatabase.waitForPendingRequests();
-}
-
 QString TSettingsReader::Read(const QString& settingName)
 {
     QString result;
@@ -111,17 +103,6 @@ QString TSettingsReader::Read(const QString& settingName)
 }
 
 TSettingsWriter::TSettingsWriter(ibx::TIBDatabase& database) : FDatabase(database), FTransaction(database) {}
-
-TSettingsWriter::~TSettingsWriter()
-{
-    if (!FLookup)
-        return; // nothing was ever prepared
-    FInsert.reset();
-    FNextCode.reset();
-    FUpdate.reset();
-    FLookup.reset();
-    FDatabase.waitForPendingRequests();
-}
 
 TIBQuery& TSettingsWriter::QueryFor(std::optional<TIBQuery>& query, const QStringList& lines)
 {

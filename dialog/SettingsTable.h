@@ -17,16 +17,16 @@ class TIBDatabase;
 //
 // A reader or a writer serves a whole sequence of settings (the dialog's load, one
 // save): each of its statements is prepared once, on first use, and executed again
-// for every later setting. They are freed, on the server too, when the object dies,
-// so that none holds on to TABX while the dialog waits for the operator. The
-// connection must outlive the object.
+// for every later setting. They are freed when the object dies, so that none holds
+// on to TABX while the dialog waits for the operator: the client library sends the
+// free at once and reads the server's answer with its next request, so freeing
+// costs no round trip. The connection must outlive the object.
 
 class TSettingsReader {
 public:
     explicit TSettingsReader(ibx::TIBDatabase& database);
     TSettingsReader(const TSettingsReader&) = delete;
     TSettingsReader& operator=(const TSettingsReader&) = delete;
-    ~TSettingsReader();
 
     // The setting's text; the empty text when it has no row or its TESTO is NULL.
     QString Read(const QString& settingName);
@@ -42,7 +42,6 @@ public:
     explicit TSettingsWriter(ibx::TIBDatabase& database);
     TSettingsWriter(const TSettingsWriter&) = delete;
     TSettingsWriter& operator=(const TSettingsWriter&) = delete;
-    ~TSettingsWriter();
 
     // Updates every global row of the setting, or inserts one with the next free
     // code. A text with characters the database's code page cannot hold is refused

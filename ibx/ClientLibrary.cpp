@@ -28,7 +28,6 @@ ClientLibrary::ClientLibrary(const QString& fileName) : FLibrary(fileName), FApi
     resolve(FApi->attach_database, "isc_attach_database");
     resolve(FApi->detach_database, "isc_detach_database");
     resolve(FApi->database_info, "isc_database_info");
-    resolve(FApi->ping, "fb_ping");
     resolve(FApi->start_transaction, "isc_start_transaction");
     resolve(FApi->commit_transaction, "isc_commit_transaction");
     resolve(FApi->rollback_transaction, "isc_rollback_transaction");

@@ -102,10 +102,4 @@ void TIBDatabase::close()
         Call(api(), &ClientApi::detach_database, &FHandle);
 }
 
-void TIBDatabase::waitForPendingRequests() noexcept
-{
-    if (connected())
-        CallIgnoringFailure(api(), &ClientApi::ping, &FHandle);
-}
-
 } // namespace ibx

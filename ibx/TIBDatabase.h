@@ -30,13 +30,6 @@ public:
     void close();
     bool connected() const { return FHandle != 0; }
 
-    // The remote client does not wait for the server's answer to some requests
-    // (the free of a statement); this sends one request that the server answers at
-    // once, after all those before it, so that on return a statement freed here is
-    // gone on the server too. Ignores a failure: it runs on cleanup paths, where a
-    // lost connection has freed everything anyway.
-    void waitForPendingRequests() noexcept;
-
     // The dialect statements are prepared in: 3, or the database's own when lower.
     unsigned short sqlDialect() const { return FSqlDialect; }
 

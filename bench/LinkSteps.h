@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+class FirebirdServer;
+class Report;
+
+// The dialog's steps over a relayed link (tests/support/LinkProxy): how many round
+// trips each takes on the wire, and how long it takes when each direction of the
+// link adds a delay, as a branch office's VPN does. The project runs against the
+// floor that prepares every statement for every setting. `filled` holds the twelve
+// global settings, `empty` none; the steps are time to ready (parse, attach, load),
+// load, save with the rows present and save into the empty table.
+
+// The round trips of each step through a relay without delay, per step and per
+// setting, for the project and the floor.
+void ReportRoundTrips(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty);
+
+// The times of each step through a relay adding `oneWay` in each direction.
+void ReportSlowLink(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty,
+                    std::chrono::milliseconds oneWay, int repetitions);
