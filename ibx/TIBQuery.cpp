@@ -204,14 +204,7 @@ void TIBQuery::open()
     close();
     execute();
     FCursorOpen = true;
-    try {
-        next();
-    } catch (...) {
-        // The remote client sends the execution of a select with its first fetch,
-        // so a server's refusal of either arrives here; no cursor is left behind.
-        closeIgnoringFailure();
-        throw;
-    }
+    next(); // the remote client sends the execution of a select with this first fetch
 }
 
 void TIBQuery::next()

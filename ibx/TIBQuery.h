@@ -44,8 +44,9 @@ public:
     std::optional<QString> fieldAsText(const QString& name) const;
     std::optional<qint64> fieldAsInteger(const QString& name) const;
     void close();
-    // For the paths a failure takes: the cursor is given up, a failure to close it
-    // dropped (the transaction's end closes it on the server in any case).
+    // For the paths a failure takes, before the transaction is rolled back: the
+    // cursor is given up and a failure to close it dropped (the transaction's end
+    // closes it on the server in any case), so that the statement can run again.
     void closeIgnoringFailure() noexcept;
 
     // Executes a statement that returns no rows.

@@ -41,6 +41,7 @@ private slots:
     void refusesUnrepresentableCharactersBeforeSending();
     void rollsBackWhenTheServerRefusesTheWrite();
     void sequencesReuseTheirStatementsForEverySetting();
+    void aWriterGoesOnAfterTheServerRefusesASetting();
     void freesEveryStatementOnTheServer_data();
     void freesEveryStatementOnTheServer();
 
@@ -240,6 +241,22 @@ void SettingsTableTest::sequencesReuseTheirStatementsForEverySetting()
         texts << reader.Read(name);
     QCOMPARE(texts, (QStringList{"il quarto, il più lungo di tutti", "1", "", "", "2"}));
     QCOMPARE(preparedSettingsStatements(), 1);
+}
+
+void SettingsTableTest::aWriterGoesOnAfterTheServerRefusesASetting()
+{
+    const QString guarded = server->createDatabase(
+        "guarded-sequence.fdb",
+        "CREATE TABLE TABX (CODICE INTEGER, NOME VARCHAR(100), TESTO VARCHAR(100) CHECK (TESTO <> 'vietato'), "
+        "UTENTE INTEGER);");
+    auto guardedDatabase = Connect(*server, guarded);
+    ExecSql(*guardedDatabase, {"INSERT INTO TABX VALUES (1, 'Nome', 'a', NULL)"});
+    TSettingsWriter writer(*guardedDatabase);
+    QVERIFY_THROWS_EXCEPTION(ibx::EIBError, writer.Write("Nome", "vietato"));  // by update
+    QVERIFY_THROWS_EXCEPTION(ibx::EIBError, writer.Write("Nuovo", "vietato")); // by insert
+    writer.Write("Nome", "b");
+    writer.Write("Nuovo", "n");
+    QCOMPARE(ReadTabx(*guardedDatabase), (QList<TabxRow>{Global(1, "Nome", "b"), Global(2, "Nuovo", "n")}));
 }
 
 void SettingsTableTest::freesEveryStatementOnTheServer_data()
