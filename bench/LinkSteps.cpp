@@ -81,9 +81,11 @@ QString PerSetting(std::size_t roundTrips)
 
 } // namespace
 
-void ReportRoundTrips(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty)
+void ReportRoundTrips(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty,
+                      std::chrono::milliseconds oneWay)
 {
     TLinkProxy proxy(static_cast<quint16>(server.port()));
+    proxy.setDelay(oneWay);
     for (const LinkStep& step : Steps(proxy, server, filled, empty)) {
         const auto database = ConnectThrough(proxy, server, step.database);
         const auto counted = [&](const std::function<double(ibx::TIBDatabase&)>& side) {

@@ -14,9 +14,13 @@ class Report;
 // global settings, `empty` none; the steps are time to ready (parse, attach, load),
 // load, save with the rows present and save into the empty table.
 
-// The round trips of each step through a relay without delay, per step and per
-// setting, for the project and the floor.
-void ReportRoundTrips(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty);
+// The round trips of each step, per step and per setting, for the project and the
+// floor, counted through a relay adding `oneWay` in each direction: on a link that
+// slow, the answer to a request the client does not wait for (the close of a
+// cursor, the free of a statement) cannot slip in between two of its requests and
+// split what it sends at once into two counted bursts, as it can on plain loopback.
+void ReportRoundTrips(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty,
+                      std::chrono::milliseconds oneWay);
 
 // The times of each step through a relay adding `oneWay` in each direction.
 void ReportSlowLink(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty,

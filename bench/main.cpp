@@ -239,7 +239,7 @@ void run()
     compareSteps(report, server, filled, empty);
     compareReady(report, server, filled);
     progress("round trips of each step, counted on a relay");
-    ReportRoundTrips(report, server, filled, empty);
+    ReportRoundTrips(report, server, filled, empty, SlowLinkDelay);
     progress("each step on a slow link, project and floor in turn");
     ReportSlowLink(report, server, filled, empty, SlowLinkDelay, SlowLinkRepetitions);
     compareMemory(report, server, filled);
