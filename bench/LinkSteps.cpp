@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -92,6 +93,10 @@ void ReportRoundTrips(Report& report, const FirebirdServer& server, const QStrin
             step.prepare(*database);
             side(*database); // once first, as the timed runs warm up
             step.prepare(*database);
+            // The answers still on their way (to the frees of the run before, which
+            // the client does not wait for) arrive first, so that the counted run's
+            // first request is a burst of its own.
+            std::this_thread::sleep_for(4 * oneWay);
             proxy.resetCounts();
             side(*database);
             return proxy.roundTrips();
