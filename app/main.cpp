@@ -6,11 +6,15 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    // Qt would take options such as -reverse or -style out of its arguments; the first
+    // argument is the host's whatever it looks like, so Qt sees only the program name.
+    int applicationArgc = std::min(argc, 1);
+    QApplication application(applicationArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvella"));
 
     TProcessArguments arguments(argc, argv);

@@ -1,6 +1,6 @@
 // Memory child: the floor, a bare Qt dialog of the program's size, shown.
 
-#include "MemoryChild.h"
+#include "PeakMemoryPrinter.h"
 
 #include <QApplication>
 #include <QDialog>

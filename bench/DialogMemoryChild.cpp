@@ -1,7 +1,7 @@
 // Memory child: the program as a host starts it, up to its dialog loaded and shown.
 // It links what the program links and nothing of the bench.
 
-#include "MemoryChild.h"
+#include "PeakMemoryPrinter.h"
 
 #include "dialog/ProcessArguments.h"
 #include "dialog/UMain.h"

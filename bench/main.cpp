@@ -8,7 +8,7 @@
 #include "FloorClient.h"
 #include "Interruption.h"
 #include "LinkSteps.h"
-#include "MemoryChildren.h"
+#include "MemoryChildRunner.h"
 #include "ReadySteps.h"
 #include "Report.h"
 #include "SettingsSteps.h"

@@ -2,12 +2,16 @@
 
 #include "Exception.h"
 
+#include <QStringList>
+
 namespace {
 
 const QString UsageMessage =
     QStringLiteral("Parametri mancanti.\r\n"
                    "Utilizzo:\r\n"
                    "  Corvella.exe \"Codice_utente 1 DBServer <ip> DBalias <alias> DBuser <utente> DBpassword <pwd>\"");
+
+const QString PasswordKeyword = QStringLiteral("dbpassword");
 
 // Only A to Z are folded, so a token with other letters never turns into a keyword.
 QString asciiLower(const QString& token)
@@ -27,52 +31,123 @@ bool isKeyword(const QString& lowered)
     return false;
 }
 
-// Blanks and control characters (codes below 33) leave both ends of a value.
-QString trimControls(const QString& value)
+bool isBlank(QChar character)
 {
-    qsizetype first = 0;
-    qsizetype last = value.size();
-    while (first < last && value[first].unicode() < 33)
-        ++first;
-    while (last > first && value[last - 1].unicode() < 33)
-        --last;
-    return value.sliced(first, last - first);
+    return character.unicode() < 33;
 }
+
+// The tokens that follow a keyword, up to the next keyword or the end.
+class TValueTokens {
+public:
+    void clear() { FTokens.clear(); }
+    void append(const TArgumentToken& token) { FTokens.append(token); }
+
+    // The tokens joined by single spaces, as they stand in the argument, without the
+    // blanks and control characters (codes below 33) at either end. Empty tokens at
+    // the start only add spaces there, which the trimming drops again.
+    QString text() const
+    {
+        const QString joined = joinedText();
+        const qsizetype first = leadingBlanks(joined);
+        return joined.sliced(first, joined.size() - first - trailingBlanks(joined, first));
+    }
+
+    // Where text() lies in the argument. A blank or control character is one code unit
+    // in every encoding an argument arrives in, so the trimmed characters count as
+    // code units too.
+    TArgumentSpan span() const
+    {
+        const QString joined = joinedText();
+        const qsizetype first = leadingBlanks(joined);
+        const qsizetype last = trailingBlanks(joined, first);
+        const TArgumentSpan& begin = FTokens.first().span;
+        const TArgumentSpan& end = FTokens.last().span;
+        return {begin.offset + first, end.offset + end.length - begin.offset - first - last};
+    }
+
+private:
+    QString joinedText() const
+    {
+        QStringList texts;
+        for (const TArgumentToken& token : FTokens)
+            texts << token.text;
+        return texts.join(u' ');
+    }
+
+    static qsizetype leadingBlanks(const QString& text)
+    {
+        qsizetype count = 0;
+        while (count < text.size() && isBlank(text[count]))
+            ++count;
+        return count;
+    }
+
+    static qsizetype trailingBlanks(const QString& text, qsizetype leading)
+    {
+        qsizetype count = 0;
+        while (count < text.size() - leading && isBlank(text[text.size() - 1 - count]))
+            ++count;
+        return count;
+    }
+
+    QList<TArgumentToken> FTokens;
+};
 
 } // namespace
 
-TParameterList ParseCommandLineArgument(const QString& argument)
+TCommandLine ReadCommandLine(const QList<TArgumentToken>& tokens)
 {
-    if (argument.isEmpty())
+    if (tokens.isEmpty())
         throw Exception(UsageMessage);
 
-    TParameterList params;
+    TCommandLine commandLine;
     QString key;
-    QString value;
-    const auto store = [&] { params.setValue(key, trimControls(value)); };
-    for (const QString& token : argument.split(u' ')) {
-        const QString lowered = asciiLower(token);
+    TValueTokens value;
+    const auto store = [&] {
+        const QString text = value.text();
+        commandLine.params.setValue(key, text);
+        if (key == PasswordKeyword && !text.isEmpty())
+            commandLine.password = value.span();
+    };
+    for (const TArgumentToken& token : tokens) {
+        const QString lowered = asciiLower(token.text);
         if (isKeyword(lowered)) {
             if (!key.isEmpty())
                 store();
             key = lowered;
             value.clear();
         } else {
-            if (!value.isEmpty())
-                value += u' ';
-            value += token;
+            value.append(token);
         }
     }
     if (!key.isEmpty())
         store();
+    return commandLine;
+}
 
+TCommandLine ReadProcessCommandLine(TProcessArguments& arguments)
+{
+    TCommandLine commandLine = ReadCommandLine(arguments.firstTokens());
+    if (commandLine.password)
+        arguments.conceal(*commandLine.password);
+    return commandLine;
+}
+
+void RequireEveryParameter(const TParameterList& params)
+{
     QStringList missing;
     for (const char* keyword : CommandLineKeywords)
         if (params.indexOfName(QLatin1String(keyword)) < 0)
             missing << QLatin1String(keyword);
     if (!missing.isEmpty())
         throw Exception(QStringLiteral("Parametri mancanti: %1").arg(missing.join(QStringLiteral(", "))));
-    return params;
+}
+
+TParameterList ParseCommandLineArgument(const QString& argument)
+{
+    TCommandLine commandLine = ReadCommandLine(TokensOf(argument));
+    RequireEveryParameter(commandLine.params);
+    return std::move(commandLine.params);
 }
 
 qint32 UserCodeOf(const TParameterList& params)

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ArgumentTokens.h"
 #include "ParameterList.h"
+#include "ProcessArguments.h"
 
 #include <QString>
+
+#include <optional>
 
 // The command-line argument: "Codice_utente 1 DBServer <ip> DBalias <alias> DBuser
 // <utente> DBpassword <pwd>", passed by the host as one quoted argument.
@@ -10,8 +14,27 @@
 // The five keywords in the order missing ones are listed.
 inline constexpr const char* CommandLineKeywords[] = {"codice_utente", "dbserver", "dbalias", "dbuser", "dbpassword"};
 
-// Pairs keywords with their values. Throws Exception with the usage text when the
-// argument is empty (no argument at all), or listing the missing keywords.
+// What the argument's tokens say: the parameters they give, complete or not, and
+// where the last non-empty password value lies in the argument, from its first
+// character to its last (the blanks around it excluded).
+struct TCommandLine {
+    TParameterList params;
+    std::optional<TArgumentSpan> password;
+};
+
+// Pairs keywords with their values. Throws Exception with the usage text when there
+// are no tokens (no argument at all, or an empty one).
+TCommandLine ReadCommandLine(const QList<TArgumentToken>& tokens);
+
+// ReadCommandLine on the process's first argument. The password is overwritten in
+// the argument's memory at once, before a check can fail, so that it is gone from the
+// process list while a report waits for the operator.
+TCommandLine ReadProcessCommandLine(TProcessArguments& arguments);
+
+// Throws Exception listing the keywords that have no value.
+void RequireEveryParameter(const TParameterList& params);
+
+// Both of the above on an argument held as text.
 TParameterList ParseCommandLineArgument(const QString& argument);
 
 // The user code of the parameter list, or 0 when it is not a whole number.

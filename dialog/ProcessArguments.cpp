@@ -1,50 +1,27 @@
 #include "ProcessArguments.h"
 
-#include <QByteArray>
-
 #include <cstring>
+#include <string_view>
 
-namespace {
-
-bool equalsIgnoringAsciiCase(const char* token, std::size_t length, const char* keyword)
+QList<TArgumentToken> TProcessArguments::firstTokens() const
 {
-    if (std::strlen(keyword) != length)
-        return false;
-    for (std::size_t index = 0; index < length; ++index) {
-        char character = token[index];
-        if (character >= 'A' && character <= 'Z')
-            character = static_cast<char>(character - 'A' + 'a');
-        if (character != keyword[index])
-            return false;
-    }
-    return true;
+    QList<TArgumentToken> tokens;
+    if (FArgc < 2)
+        return tokens;
+    const std::string_view argument(FArgv[1]);
+    for (const TArgumentSpan& span : SplitAtSpaces(argument))
+        tokens.append({QString::fromLocal8Bit(argument.substr(static_cast<std::size_t>(span.offset),
+                                                              static_cast<std::size_t>(span.length))),
+                       span});
+    return tokens;
 }
 
-} // namespace
-
-QString TProcessArguments::first() const
+void TProcessArguments::conceal(const TArgumentSpan& span)
 {
-    return FArgc > 1 ? QString::fromLocal8Bit(FArgv[1]) : QString();
-}
-
-void TProcessArguments::concealValueOf(const char* keyword, const QString& value)
-{
-    const QByteArray bytes = value.toLocal8Bit();
-    if (FArgc < 2 || bytes.isEmpty())
+    if (FArgc < 2 || span.offset < 0 || span.length <= 0)
         return;
-    // Tokens are separated by single spaces, as the command line is parsed.
-    char* afterKeyword = nullptr;
-    for (char* token = FArgv[1];;) {
-        char* end = std::strchr(token, ' ');
-        const std::size_t length = end ? static_cast<std::size_t>(end - token) : std::strlen(token);
-        if (equalsIgnoringAsciiCase(token, length, keyword))
-            afterKeyword = token + length;
-        if (!end)
-            break;
-        token = end + 1;
-    }
-    if (!afterKeyword)
+    const auto size = static_cast<qsizetype>(std::strlen(FArgv[1]));
+    if (span.offset + span.length > size)
         return;
-    if (char* found = std::strstr(afterKeyword, bytes.constData()))
-        std::memset(found, 'x', static_cast<std::size_t>(bytes.size()));
+    std::memset(FArgv[1] + span.offset, 'x', static_cast<std::size_t>(span.length));
 }

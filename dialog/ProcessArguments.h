@@ -1,19 +1,23 @@
 #pragma once
 
-#include <QString>
+#include "ArgumentTokens.h"
 
-// The process's own argument vector, of which only the first argument is read.
+#include <QList>
+
+// The process's own argument vector, of which only the first argument is read. Its
+// tokens carry their places in the argument's memory, so that a value the parser
+// read can be overwritten there by position, whatever its bytes are.
 class TProcessArguments {
 public:
     TProcessArguments(int argc, char** argv) : FArgc(argc), FArgv(argv) {}
 
-    // The first argument, or the empty text when there is none.
-    QString first() const;
+    // The tokens of the first argument; none when there is no argument or it is empty.
+    QList<TArgumentToken> firstTokens() const;
 
-    // Overwrites the value that follows the last occurrence of the keyword in the
-    // first argument's own memory, so that other local users no longer read it in
-    // the process list. The rest of the argument stays as the host passed it.
-    void concealValueOf(const char* keyword, const QString& value);
+    // Overwrites that part of the first argument in the process's own memory, so that
+    // other local users no longer read it in the process list. The rest of the
+    // argument stays as the host passed it.
+    void conceal(const TArgumentSpan& span);
 
 private:
     int FArgc;

@@ -5,19 +5,36 @@
 #include <algorithm>
 
 TTypingLimit::TTypingLimit(int maximumLength, QLineEdit* edit)
-    : QValidator(edit), FEdit(edit), FMaximumLength(maximumLength), FProgramTextLength(edit->text().size())
+    : QValidator(edit), FEdit(edit), FMaximumLength(maximumLength), FProgramTextLength(edit->text().size()),
+      FText(edit->text())
 {
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        FText = text;
         if (!FEdit->isModified())
             FProgramTextLength = text.size();
     });
 }
 
-QValidator::State TTypingLimit::validate(QString& input, int&) const
+QValidator::State TTypingLimit::validate(QString& input, int& position) const
 {
     // setText() resets the modified flag before validating: a text set by the
     // program is always accepted.
     if (!FEdit->isModified())
         return Acceptable;
-    return input.size() <= std::max<qsizetype>(FMaximumLength, FProgramTextLength) ? Acceptable : Invalid;
+    const qsizetype limit = std::max<qsizetype>(FMaximumLength, FProgramTextLength);
+    const qsizetype excess = input.size() - limit;
+    if (excess <= 0)
+        return Acceptable;
+    // What the operator just typed, pasted or dropped ends at the cursor: its end is
+    // cut, so the part that fits stays, and a character typed at the limit goes.
+    if (excess > position)
+        return Invalid;
+    qsizetype cutFrom = position - excess;
+    // Half a surrogate pair is no character: the whole pair goes.
+    if (cutFrom > 0 && input[cutFrom].isLowSurrogate() && input[cutFrom - 1].isHighSurrogate())
+        --cutFrom;
+    input.remove(cutFrom, position - cutFrom);
+    position = static_cast<int>(cutFrom);
+    // Nothing of it fits: refused, so that the edit keeps its undo history.
+    return input == FText ? Invalid : Acceptable;
 }

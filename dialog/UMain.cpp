@@ -60,9 +60,9 @@ void TfrmMain::FormDestroy()
 
 void TfrmMain::ParseCommandLine()
 {
-    *FParams = ParseCommandLineArgument(FArguments.first());
+    *FParams = ReadProcessCommandLine(FArguments).params;
+    RequireEveryParameter(*FParams);
     FCodiceUtente = UserCodeOf(*FParams);
-    FArguments.concealValueOf("dbpassword", FParams->value(QStringLiteral("dbpassword")));
 }
 
 void TfrmMain::ConnectDatabase()

@@ -12,6 +12,10 @@
 #include <QScreen>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
 namespace {
 
 constexpr int ClientWidth = 600;
@@ -108,26 +112,15 @@ QWidget* TfrmMain::CreateSettingRow(QWidget* tabSheet, const TSettingRow& settin
 
 void TfrmMain::SetTabOrder()
 {
-    const auto control = [this](const char* name) { return findChild<QWidget*>(QLatin1String(name)); };
-    // The first tab is visited in this order, not top to bottom.
-    const char* const order[] = {
-        "cmbModoSceltaStampante",
-        "edtDriverStampantePredefinito",
-        "edtIpStampantePredefinito",
-        "edtMagazzinoPredefinito",
-        "edtPortaSocketPredefinita",
-        "edtAggOutletBrenzalIDApertura",
-        "edtAggOutletBrenzalMagazzino",
-        "edtAggOutletBrenzalSitoUrl",
-        "edtAggOutletBrenzalSitoUtente",
-        "edtAggOutletBrenzalSitoPasswordApplicazione",
-        "edtAggOutletBrenzalSitoPaginaIdIta",
-        "edtAggOutletBrenzalSitoPaginaIdEn",
-    };
+    std::array<std::size_t, SettingsCatalogue.size()> visits{};
+    std::iota(visits.begin(), visits.end(), std::size_t{0});
+    std::ranges::sort(visits, {}, [](std::size_t index) {
+        return std::pair(SettingsCatalogue[index].tabIndex, SettingsCatalogue[index].tabStop);
+    });
     QWidget* previous = PageControlMain;
-    for (const char* name : order) {
-        QWidget::setTabOrder(previous, control(name));
-        previous = control(name);
+    for (std::size_t index : visits) {
+        QWidget::setTabOrder(previous, FSettingControls[index]);
+        previous = FSettingControls[index];
     }
     QWidget::setTabOrder(previous, btnChiudi);
     QWidget::setTabOrder(btnChiudi, ButtonAnnullaChiudi);

@@ -1,7 +1,7 @@
 // ParseCommandLineArgument on any text: it either refuses with the program's own
 // Exception, naming missing keywords in their listed order, or returns the five
 // keywords, each once, with a non-empty value cut from the argument and trimmed of
-// blanks and control characters.
+// blanks and control characters; the password's span covers the password exactly.
 
 #include "Invariant.h"
 
@@ -60,13 +60,25 @@ void checkParameters(const QString& argument, const TParameterList& params)
     UserCodeOf(params); // any value, no failure
 }
 
+// The span that is overwritten to hide the password holds exactly the password.
+void checkPasswordSpan(const QString& argument, const TParameterList& params)
+{
+    const TCommandLine commandLine = ReadCommandLine(TokensOf(argument));
+    const QString password = params.value(QStringLiteral("dbpassword"));
+    require(commandLine.password.has_value(), "a password has a span");
+    require(argument.mid(commandLine.password->offset, commandLine.password->length) == password,
+            "the password's span holds the password");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString argument = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     try {
-        checkParameters(argument, ParseCommandLineArgument(argument));
+        const TParameterList params = ParseCommandLineArgument(argument);
+        checkParameters(argument, params);
+        checkPasswordSpan(argument, params);
     } catch (const Exception& refusal) {
         checkRefusal(argument, FailureMessage(refusal));
     }

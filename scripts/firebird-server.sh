@@ -3,7 +3,8 @@
 # Never touches the system service (/etc/firebird, port 3050).
 #
 #   firebird-server.sh start     <folder>                 start a new server, write <folder>/server.env
-#   firebird-server.sh create-db <folder> <dbfile> [sql]  create a database (dialect 3, charset NONE, 8K pages)
+#   firebird-server.sh create-db <folder> <dbfile> [sql]  create a database (dialect 3, or FB_SQL_DIALECT;
+#                                                         charset NONE, 8K pages)
 #   firebird-server.sh sql       <folder> <dbfile> [sql]  run an SQL file (default stdin) as SYSDBA, bail on error
 #   firebird-server.sh restart   <folder>                 (re)start on the same port/password/databases
 #   firebird-server.sh stop      <folder>                 stop the server (TERM, after 10 s KILL)
@@ -249,8 +250,8 @@ cmd_create_db() {
   local db
   db=$(abs_path "$2")
   [ ! -e "$db" ] || die "database file already exists: $db"
-  printf "set sql dialect 3;\ncreate database '%s' page_size 8192 default character set NONE;\ncommit;\n" \
-      "$(sql_quote "$FB_SERVER:$db")" | client_isql >&2 \
+  printf "set sql dialect %d;\ncreate database '%s' page_size 8192 default character set NONE;\ncommit;\n" \
+      "${FB_SQL_DIALECT:-3}" "$(sql_quote "$FB_SERVER:$db")" | client_isql >&2 \
     || die "creating $db failed"
   if [ $# -eq 3 ]; then
     client_isql -i "$3" "$FB_SERVER:$db" || die "script $3 failed on $db"

@@ -5,8 +5,8 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  cmake make g++ clang libclang-rt-14-dev pkg-config
-  qt6-base-dev libgtest-dev googletest
+  cmake make g++ clang libclang-rt-14-dev
+  qt6-base-dev
   # Firebird 3: client library + headers, server + isql-fb for the private
   # test server (scripts/firebird-server.sh)
   libfbclient2 firebird-dev firebird3.0-server firebird3.0-utils
@@ -17,6 +17,12 @@ PACKAGES=(
   # the end-to-end test presses the close box (a WM_DELETE_WINDOW message, as a
   # window manager sends it) with python3-xlib; a font so text renders
   python3-xlib fonts-dejavu-core
+  # the dialog asks for "Segoe UI"; once this is installed, fontconfig maps that name
+  # to Cantarell, whose widths are within about 1 % of it on the dialog's texts
+  fonts-cantarell
+  # the Debian package: dpkg-shlibdeps and file for CPack's shared-library scan,
+  # lintian to check the result (scripts/package.sh, tests/package/)
+  dpkg-dev file lintian
 )
 
 SUDO=

@@ -6,13 +6,18 @@ set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$repo/scripts/install-deps.sh"
 
-cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLA_WERROR=ON >/dev/null
 cmake --build "$repo/build" -j "$(nproc)"
 ctest --test-dir "$repo/build" --output-on-failure
 
+# --- The Debian package: built, checked with lintian, installed and run ------------
+deb=$(bash "$repo/scripts/package.sh")
+bash "$repo/tests/package/installed_package_test.sh" "$deb" "$repo"
+
 # --- Sanitizers: the whole suite again, built with ASan and UBSan -------------------
 sanitize="$repo/build-sanitize"
-cmake -S "$repo" -B "$sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLA_SANITIZE=ON >/dev/null
+cmake -S "$repo" -B "$sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLA_SANITIZE=ON \
+  -DCORVELLA_WERROR=ON >/dev/null
 cmake --build "$sanitize" -j "$(nproc)"
 # Every library, the program and every test must be compiled instrumented, not only
 # linked with the runtime.
@@ -29,22 +34,6 @@ LSAN_OPTIONS="suppressions=$repo/tests/sanitizer-suppressions/lsan.supp" \
 # --- Fuzzing: each libFuzzer target for a bounded time; a crash fails the run ------
 fuzz="$repo/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$repo" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCORVELLA_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-targets=(command_line windows1252 named_parameters)
-cmake --build "$fuzz" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
-mkdir -p "$fuzz/artifacts"
-for target in "${targets[@]}"; do
-  # New inputs go to the build folder; the committed seeds are only read.
-  corpus="$fuzz/corpus/$target"
-  mkdir -p "$corpus"
-  dictionary=()
-  [ -f "$repo/fuzz/$target.dict" ] && dictionary=(-dict="$repo/fuzz/$target.dict")
-  log="$fuzz/$target.log"
-  if ! "$fuzz/fuzz/fuzz_$target" -max_total_time=20 -timeout=10 "${dictionary[@]}" \
-       -artifact_prefix="$fuzz/artifacts/$target-" "$corpus" "$repo/fuzz/corpus/$target" >"$log" 2>&1; then
-    tail -n 40 "$log" >&2
-    echo "fuzz_$target failed; the input is in $fuzz/artifacts/" >&2
-    exit 1
-  fi
-  echo "fuzz_$target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log"), no failure"
-done
+  -DCORVELLA_FUZZ=ON -DBUILD_TESTING=OFF -DCORVELLA_WERROR=ON >/dev/null
+cmake --build "$fuzz" -j "$(nproc)" --target fuzz_command_line fuzz_windows1252 fuzz_named_parameters
+ctest --test-dir "$fuzz" --output-on-failure

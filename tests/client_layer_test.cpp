@@ -1,7 +1,9 @@
 // The database client layer against the private server: connecting and its
 // failures, statements with named parameters, text conversion.
 
+#include "support/ClosedLoopbackServer.h"
 #include "support/Connections.h"
+#include "support/FailureOf.h"
 #include "support/FirebirdServer.h"
 
 #include "ibx/EIBError.h"
@@ -110,13 +112,9 @@ void ClientLayerTest::missingLibraryIsReportedByName()
 {
     TIBDatabase database("libnosuchclient.so.2");
     database.setDatabaseName(server->server() + ':' + databasePath);
-    try {
-        database.open();
-        QFAIL("opened without a client library");
-    } catch (const EIBError& failure) {
-        QCOMPARE(failure.message(), QString("InterBase library libnosuchclient.so.2 not found in the path. Please "
-                                            "install InterBase to use this functionality"));
-    }
+    QCOMPARE(FailureOf<EIBError>([&] { database.open(); }),
+             QString("InterBase library libnosuchclient.so.2 not found in the path. Please "
+                     "install InterBase to use this functionality"));
 }
 
 void ClientLayerTest::replacesNamedParameters_data()
@@ -189,13 +187,8 @@ void ClientLayerTest::refusesATooLongTextBeforeSending()
     transaction.start();
     query.setSQL({"INSERT INTO T (S) VALUES (:S)"});
     query.setParam("S", QString("àbcdef")); // six bytes in code page 1252
-    try {
-        query.execSQL();
-        QFAIL("a six-byte text went into a five-byte column");
-    } catch (const EIBError& failure) {
-        QCOMPARE(failure.message(),
-                 QString("Trying to store a string of length 6 into a field that can only contain 5"));
-    }
+    QCOMPARE(FailureOf<EIBError>([&] { query.execSQL(); }),
+             QString("Trying to store a string of length 6 into a field that can only contain 5"));
 }
 
 // One execution of a prepared statement: the values bound and given back, or the
@@ -289,13 +282,9 @@ void ClientLayerTest::serverFailureCarriesTheInterpretedLines()
     TIBQuery query(*database, transaction);
     transaction.start();
     query.setSQL({"SELECT NOSUCHCOLUMN FROM T"});
-    try {
-        query.open();
-        QFAIL("an unknown column was accepted");
-    } catch (const EIBError& failure) {
-        QVERIFY2(failure.message().startsWith("Dynamic SQL Error\r\nSQL error code = -206\r\nColumn unknown\r\n"),
-                 qPrintable(failure.message()));
-    }
+    const QString refusal = FailureOf<EIBError>([&] { query.open(); });
+    QVERIFY2(refusal.startsWith("Dynamic SQL Error\r\nSQL error code = -206\r\nColumn unknown\r\n"),
+             qPrintable(refusal));
     QVERIFY(transaction.inTransaction());
 }
 

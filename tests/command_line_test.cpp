@@ -11,6 +11,8 @@ class CommandLineTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void splitsAtEverySpace_data();
+    void splitsAtEverySpace();
     void parsesTheArgument_data();
     void parsesTheArgument();
     void readsTheUserCode_data();
@@ -42,6 +44,33 @@ QStringList failure(const QString& message)
 }
 
 } // namespace
+
+void CommandLineTest::splitsAtEverySpace_data()
+{
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<QList<qsizetype>>("offsetsAndLengths");
+    QTest::newRow("empty: no token") << QByteArray() << QList<qsizetype>{};
+    QTest::newRow("one token") << QByteArray("abc") << QList<qsizetype>{0, 3};
+    QTest::newRow("a space at each end and two inside")
+        << QByteArray(" a  bc ") << QList<qsizetype>{0, 0, 1, 1, 3, 0, 4, 2, 7, 0};
+    QTest::newRow("tabs and other bytes belong to tokens")
+        << QByteArray("\ta\xff b\x01") << QList<qsizetype>{0, 3, 4, 2};
+}
+
+void CommandLineTest::splitsAtEverySpace()
+{
+    QFETCH(QByteArray, argument);
+    QFETCH(QList<qsizetype>, offsetsAndLengths);
+    QList<qsizetype> bytes;
+    for (const TArgumentSpan& span : SplitAtSpaces(std::string_view(argument.constData(), argument.size())))
+        bytes << span.offset << span.length;
+    QCOMPARE(bytes, offsetsAndLengths);
+    // The same argument as text, one UTF-16 unit per byte here, splits alike.
+    QList<qsizetype> units;
+    for (const TArgumentToken& token : TokensOf(QString::fromLatin1(argument)))
+        units << token.span.offset << token.span.length;
+    QCOMPARE(units, offsetsAndLengths);
+}
 
 void CommandLineTest::parsesTheArgument_data()
 {
@@ -93,6 +122,19 @@ void CommandLineTest::parsesTheArgument_data()
     QTest::newRow("only non-ASCII letters fold: DBÜSER is no keyword")
         << "codice_utente 1 dbserver srv dbalias dati DBÜSER x dbpassword Secret"
         << failure("Parametri mancanti: dbuser");
+    // U+0130, the capital I with a dot, lower-cases to "i" under Unicode rules.
+    QTest::newRow("CODİCE_UTENTE is no keyword")
+        << "CODİCE_UTENTE 1 dbserver srv dbalias dati dbuser SYSDBA dbpassword Secret"
+        << failure("Parametri mancanti: codice_utente");
+    QTest::newRow("DBALİAS is no keyword")
+        << "codice_utente 1 dbserver srv DBALİAS dati dbuser SYSDBA dbpassword Secret"
+        << failure("Parametri mancanti: dbalias");
+    QTest::newRow("a value ending in a no-break space keeps it")
+        << "codice_utente 1 dbserver srv dbalias dati\u00a0 dbuser SYSDBA dbpassword Secret"
+        << QStringList{"codice_utente=1", "dbserver=srv", "dbalias=dati\u00a0", "dbuser=SYSDBA", "dbpassword=Secret"};
+    QTest::newRow("a value ending in code 1 loses it")
+        << "codice_utente 1 dbserver srv dbalias dati\u0001 dbuser SYSDBA dbpassword \u0001Secret"
+        << QStringList{"codice_utente=1", "dbserver=srv", "dbalias=dati", "dbuser=SYSDBA", "dbpassword=Secret"};
 }
 
 void CommandLineTest::parsesTheArgument()
@@ -147,21 +189,42 @@ void CommandLineTest::concealsThePasswordInTheArgumentMemory_data()
     QTest::newRow("the last of two passwords is the one in use")
         << QByteArray("codice_utente 1 dbserver s dbalias a dbuser u dbpassword old dbpassword new one")
         << QByteArray("codice_utente 1 dbserver s dbalias a dbuser u dbpassword old dbpassword xxxxxxx");
+    QTest::newRow("bytes that are not UTF-8")
+        << QByteArray("codice_utente 1 dbserver s dbalias a dbuser u dbpassword ab\xff\xfe cd\xc3")
+        << QByteArray("codice_utente 1 dbserver s dbalias a dbuser u dbpassword xxxxxxxx");
+    QTest::newRow("a password holding a keyword-looking fragment")
+        << QByteArray("codice_utente 1 dbserver s dbalias a dbuser u dbpassword xdbpasswordx")
+        << QByteArray("codice_utente 1 dbserver s dbalias a dbuser u dbpassword xxxxxxxxxxxx");
+    QTest::newRow("a password that also stands earlier in the argument")
+        << QByteArray("codice_utente 1 dbserver pw dbalias a dbuser u dbpassword pw")
+        << QByteArray("codice_utente 1 dbserver pw dbalias a dbuser u dbpassword xx");
+    QTest::newRow("tabs and spaces around the password stay")
+        << QByteArray("codice_utente 1 dbserver s dbalias a dbuser u dbpassword \tp  w\t ")
+        << QByteArray("codice_utente 1 dbserver s dbalias a dbuser u dbpassword \txxxx\t ");
+    QTest::newRow("concealed also when a parameter is missing")
+        << QByteArray("dbpassword S3cr3t! dbuser") << QByteArray("dbpassword xxxxxxx dbuser");
+    QTest::newRow("a password a later empty keyword removed")
+        << QByteArray("codice_utente 1 dbserver s dbalias a dbuser u dbpassword S3cr3t! dbpassword")
+        << QByteArray("codice_utente 1 dbserver s dbalias a dbuser u dbpassword xxxxxxx dbpassword");
+    QTest::newRow("no password given") << QByteArray("codice_utente 1 dbserver s dbpassword")
+                                       << QByteArray("codice_utente 1 dbserver s dbpassword");
 }
 
 void CommandLineTest::concealsThePasswordInTheArgumentMemory()
 {
     QFETCH(QByteArray, argument);
     QFETCH(QByteArray, concealed);
+    const QByteArray given = argument;
     char program[] = "Corvella";
     char* argv[] = {program, argument.data(), nullptr};
     TProcessArguments arguments(2, argv);
-    const TParameterList params = ParseCommandLineArgument(arguments.first());
 
-    arguments.concealValueOf("dbpassword", params.value("dbpassword"));
+    const TCommandLine commandLine = ReadProcessCommandLine(arguments);
 
     QCOMPARE(QByteArray(argv[1]), concealed);
-    QVERIFY(!params.value("dbpassword").contains(u'x'));
+    // The parameters keep the password as it was given.
+    const TParameterList fromText = ReadCommandLine(TokensOf(QString::fromLocal8Bit(given))).params;
+    QCOMPARE(commandLine.params.entries(), fromText.entries());
 }
 
 QTEST_APPLESS_MAIN(CommandLineTest)

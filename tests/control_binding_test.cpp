@@ -2,6 +2,7 @@
 // one control through TABX on the private server.
 
 #include "support/Connections.h"
+#include "support/FailureOf.h"
 #include "support/FirebirdServer.h"
 #include "support/Tabx.h"
 
@@ -132,18 +133,10 @@ void ControlBindingTest::refusesOtherControlsNamingTheirClass()
 {
     QFETCH(QString, kind);
     const std::unique_ptr<QWidget> control = makeControl(kind);
-    try {
-        GetControlValue(control.get());
-        QFAIL("GetControlValue accepted the control");
-    } catch (const Exception& failure) {
-        QCOMPARE(FailureMessage(failure), "GetControlValue: tipo di controllo non supportato (" + kind + ")");
-    }
-    try {
-        SetControlValue(control.get(), "x");
-        QFAIL("SetControlValue accepted the control");
-    } catch (const Exception& failure) {
-        QCOMPARE(FailureMessage(failure), "SetControlValue: tipo di controllo non supportato (" + kind + ")");
-    }
+    QCOMPARE(FailureOf<Exception>([&] { GetControlValue(control.get()); }),
+             "GetControlValue: tipo di controllo non supportato (" + kind + ")");
+    QCOMPARE(FailureOf<Exception>([&] { SetControlValue(control.get(), "x"); }),
+             "SetControlValue: tipo di controllo non supportato (" + kind + ")");
 }
 
 void ControlBindingTest::loadReadsBeforeExaminingTheControl()
@@ -151,19 +144,11 @@ void ControlBindingTest::loadReadsBeforeExaminingTheControl()
     // Without TABX the read fails: that failure, not the control's, shows the read came first.
     auto empty = Connect(*server, server->createDatabase("no-tabx-load.fdb"));
     QPushButton button;
-    try {
-        LoadControl(*empty, &button, "Nome");
-        QFAIL("loaded without TABX");
-    } catch (const ibx::EIBError& failure) {
-        QVERIFY2(failure.message().contains("Table unknown\r\nTABX"), qPrintable(failure.message()));
-    }
+    const QString withoutTabx = FailureOf<ibx::EIBError>([&] { LoadControl(*empty, &button, "Nome"); });
+    QVERIFY2(withoutTabx.contains("Table unknown\r\nTABX"), qPrintable(withoutTabx));
     auto database = Connect(*server, databasePath);
-    try {
-        LoadControl(*database, &button, "Nome");
-        QFAIL("loaded into a button");
-    } catch (const Exception& failure) {
-        QCOMPARE(FailureMessage(failure), QString("SetControlValue: tipo di controllo non supportato (QPushButton)"));
-    }
+    QCOMPARE(FailureOf<Exception>([&] { LoadControl(*database, &button, "Nome"); }),
+             QString("SetControlValue: tipo di controllo non supportato (QPushButton)"));
 }
 
 void ControlBindingTest::saveExaminesTheControlBeforeWriting()

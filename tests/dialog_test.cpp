@@ -1,10 +1,10 @@
 // The settings dialog on the offscreen platform, against TABX on the private server:
 // start-up and its failures, layout, keyboard, load, save, cancel.
 
+#include "support/ClosedLoopbackServer.h"
 #include "support/Connections.h"
 #include "support/FirebirdServer.h"
 #include "support/ModalReports.h"
-#include "support/ProgramArguments.h"
 #include "support/StartedDialog.h"
 #include "support/Tabx.h"
 
@@ -12,9 +12,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -58,6 +61,7 @@ private slots:
     void windowHasItsCaptionSizeAndTabs();
     void everySettingHasItsLabelAndControl_data();
     void everySettingHasItsLabelAndControl();
+    void labelsEndLeftOfTheControlsInTheStandInFont();
     void tabOrderFollowsTheStatedOrder();
     void loadsEverySettingOnTheFirstTab();
     void printerModeFallsBackToDriver_data();
@@ -71,9 +75,14 @@ private slots:
     void escapeAndEnterOnlyCloseAnOpenList();
     void failedSaveReportsAndKeepsTheDialogOpen();
     void overLongStoredTextIsKeptWhole();
+    void pasteAndDropInsertWhatFits_data();
+    void pasteAndDropInsertWhatFits();
     void closingTheDialogDetachesFromTheServer();
     void noStatementStaysPreparedAfterLoadOrSave();
     void passwordLeavesTheArgumentMemory();
+    void attachesWithCharacterSetNoneAndNoRole();
+    void loadsAndSavesOnOtherDatabases_data();
+    void loadsAndSavesOnOtherDatabases();
 
 private:
     QString argumentFor(const QString& databasePath, const QString& password = OperatorPassword) const;
@@ -175,28 +184,23 @@ void DialogTest::startFailuresGiveOneReportAndNoDialog()
     QFETCH(QString, message);
     storeSamples();
     const QList<TabxRow> before = rows();
-    ProgramArguments arguments(argument);
-    ModalReports reports;
-    {
-        TfrmMain dialog(arguments.arguments(), library.isNull() ? ibx::ClientLibrary::defaultFileName() : library);
-        QVERIFY(!dialog.readyToSave());
-        QVERIFY(!dialog.isVisible());
-        // Not ready: even a click on "Memorizza Chiudi" writes nothing.
-        dialog.findChild<QPushButton*>("btnChiudi")->click();
-    }
-    QCOMPARE(reports.reports.size(), 1);
-    QCOMPARE(reports.reports[0].text, "Impossibile inizializzare Corvella:\r\n" + message);
-    QVERIFY(!reports.reports[0].text.contains("sbagliata"));
+    StartedDialog dialog(argument, library.isNull() ? ibx::ClientLibrary::defaultFileName() : library);
+    QVERIFY(!dialog->readyToSave());
+    QVERIFY(!dialog->isVisible());
+    // Not ready: even a click on "Memorizza Chiudi" writes nothing.
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    dialog.destroy();
+    QCOMPARE(dialog.reports().size(), 1);
+    QCOMPARE(dialog.reports()[0].text, "Impossibile inizializzare Corvella:\r\n" + message);
+    QVERIFY(!dialog.reports()[0].text.contains("sbagliata"));
     QCOMPARE(rows(), before);
 }
 
 void DialogTest::errorReportIsAModalCentredBoxWithOnlyOk()
 {
-    ProgramArguments arguments{QString()};
-    ModalReports reports;
-    TfrmMain dialog(arguments.arguments());
-    QCOMPARE(reports.reports.size(), 1);
-    const ModalReports::Report& report = reports.reports[0];
+    StartedDialog dialog{QString()};
+    QCOMPARE(dialog.reports().size(), 1);
+    const ModalReports::Report& report = dialog.reports()[0];
     QCOMPARE(report.title, QString("Error"));
     QCOMPARE(report.icon, QMessageBox::Critical);
     QCOMPARE(report.buttons, QStringList{"OK"});
@@ -208,9 +212,8 @@ void DialogTest::errorReportIsAModalCentredBoxWithOnlyOk()
 
 void DialogTest::windowHasItsCaptionSizeAndTabs()
 {
-    ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
     QCOMPARE(dialog->windowTitle(), QString("Corvella"));
     QCOMPARE(dialog->size(), QSize(600, 404));
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
@@ -273,9 +276,8 @@ void DialogTest::everySettingHasItsLabelAndControl()
     QFETCH(int, y);
     QFETCH(QString, caption);
     QFETCH(int, maxLength);
-    ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
     auto* widget = dialog->findChild<QWidget*>(control);
     QVERIFY(widget);
     QCOMPARE(widget->parentWidget()->objectName(), tab);
@@ -303,11 +305,28 @@ void DialogTest::everySettingHasItsLabelAndControl()
     }
 }
 
+void DialogTest::labelsEndLeftOfTheControlsInTheStandInFont()
+{
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
+    // The positions were drawn for Segoe UI. With fonts-cantarell installed, fontconfig
+    // gives Cantarell for that name, within about 1 % of its widths on these texts.
+    QVERIFY2(QFontInfo(dialog->font()).family() == "Cantarell",
+             qPrintable("\"Segoe UI\" is drawn in " + QFontInfo(dialog->font()).family() +
+                        "; scripts/install-deps.sh installs fonts-cantarell"));
+    const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+    QCOMPARE(labels.size(), 12);
+    for (const QLabel* label : labels) {
+        QCOMPARE(QFontInfo(label->font()).family(), QString("Cantarell"));
+        QVERIFY2(label->geometry().right() < 228,
+                 qPrintable(QString("\"%1\" ends at x = %2").arg(label->text()).arg(label->geometry().right())));
+    }
+}
+
 void DialogTest::tabOrderFollowsTheStatedOrder()
 {
-    ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
     auto* pages = dialog->findChild<QTabWidget*>("PageControlMain");
     QVERIFY(qobject_cast<QTabBar*>(QApplication::focusWidget()));
 
@@ -334,9 +353,8 @@ void DialogTest::tabOrderFollowsTheStatedOrder()
 void DialogTest::loadsEverySettingOnTheFirstTab()
 {
     storeSamples();
-    ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
     QCOMPARE(dialog->findChild<QTabWidget*>("PageControlMain")->currentIndex(), 0);
     const QStringList controls = {"edtMagazzinoPredefinito",
                                   "cmbModoSceltaStampante",
@@ -375,9 +393,8 @@ void DialogTest::printerModeFallsBackToDriver()
     QFETCH(QString, stored);
     QFETCH(QString, shown);
     ExecSql(*database, {"INSERT INTO TABX VALUES (1, 'StampaUbicModoSceltaStampante', '" + stored + "', NULL)"});
-    ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
     QCOMPARE(dialog->findChild<QComboBox*>("cmbModoSceltaStampante")->currentText(), shown);
     dialog->findChild<QPushButton*>("btnChiudi")->click();
     QCOMPARE(rows().first(), Global(1, "StampaUbicModoSceltaStampante", shown));
@@ -385,9 +402,8 @@ void DialogTest::printerModeFallsBackToDriver()
 
 void DialogTest::firstSaveIntoAnEmptyTableInsertsTwelveRows()
 {
-    ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
     dialog->findChild<QPushButton*>("btnChiudi")->click();
     QVERIFY(!dialog->isVisible());
     QList<TabxRow> expected;
@@ -400,9 +416,8 @@ void DialogTest::saveWritesTheOperatorsValuesAndCloses()
 {
     storeSamples();
     ExecSql(*database, {"INSERT INTO TABX VALUES (50, 'StampaUbicPortaSocketPredefinita', 'utente', 3)"});
-    ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
     auto* port = dialog->findChild<QLineEdit*>("edtPortaSocketPredefinita");
     port->setFocus();
     port->selectAll();
@@ -426,9 +441,8 @@ void DialogTest::cancelAndCloseBoxWriteNothing()
     storeSamples();
     const QList<TabxRow> before = rows();
     for (const bool closeBox : {false, true}) {
-        ProgramArguments arguments(argumentFor(databasePath));
-        auto dialog = OpenDialog(arguments);
-        QVERIFY(dialog);
+        StartedDialog dialog(argumentFor(databasePath));
+        QVERIFY(dialog.isOpen());
         dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("cambiato");
         if (closeBox)
             QVERIFY(dialog->close());
@@ -461,9 +475,8 @@ void DialogTest::escapeSavesOnlyWithoutModifiers()
     QFETCH(int, modifiers);
     QFETCH(bool, saves);
     storeSamples();
-    ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
     dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG99");
     QWidget* target = dialog->findChild<QWidget*>(focused);
     target->setFocus();
@@ -479,9 +492,8 @@ void DialogTest::enterAndSpaceActivateOnlyAFocusedButton()
     storeSamples();
     const QList<TabxRow> before = rows();
     {
-        ProgramArguments arguments(argumentFor(databasePath));
-        auto dialog = OpenDialog(arguments);
-        QVERIFY(dialog);
+        StartedDialog dialog(argumentFor(databasePath));
+        QVERIFY(dialog.isOpen());
         for (const char* name : {"edtMagazzinoPredefinito", "cmbModoSceltaStampante"}) {
             auto* control = dialog->findChild<QWidget*>(name);
             control->setFocus();
@@ -495,9 +507,8 @@ void DialogTest::enterAndSpaceActivateOnlyAFocusedButton()
         QVERIFY(!dialog->isVisible());
     }
     {
-        ProgramArguments arguments(argumentFor(databasePath));
-        auto dialog = OpenDialog(arguments);
-        QVERIFY(dialog);
+        StartedDialog dialog(argumentFor(databasePath));
+        QVERIFY(dialog.isOpen());
         auto* cancel = dialog->findChild<QPushButton*>("ButtonAnnullaChiudi");
         cancel->setFocus();
         QTest::keyClick(cancel, Qt::Key_Space);
@@ -505,9 +516,8 @@ void DialogTest::enterAndSpaceActivateOnlyAFocusedButton()
     }
     QCOMPARE(rows(), before);
     {
-        ProgramArguments arguments(argumentFor(databasePath));
-        auto dialog = OpenDialog(arguments);
-        QVERIFY(dialog);
+        StartedDialog dialog(argumentFor(databasePath));
+        QVERIFY(dialog.isOpen());
         dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG77");
         auto* save = dialog->findChild<QPushButton*>("btnChiudi");
         save->setFocus();
@@ -521,9 +531,8 @@ void DialogTest::escapeAndEnterOnlyCloseAnOpenList()
 {
     storeSamples();
     const QList<TabxRow> before = rows();
-    ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
     auto* mode = dialog->findChild<QComboBox*>("cmbModoSceltaStampante");
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
         mode->setFocus();
@@ -544,21 +553,16 @@ void DialogTest::failedSaveReportsAndKeepsTheDialogOpen()
         "narrow.fdb", "CREATE TABLE TABX (CODICE INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(100), TESTO VARCHAR(12), "
                       "UTENTE INTEGER); GRANT ALL ON TABX TO CORVELLA;");
     auto narrowDatabase = Connect(*server, narrow);
-    ProgramArguments arguments(argumentFor(narrow));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentFor(narrow));
+    QVERIFY(dialog.isOpen());
     dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG01");
     auto* ip = dialog->findChild<QLineEdit*>("edtIpStampantePredefinito");
     ip->setText("2001:db8::1234:5678");
-    {
-        ModalReports reports;
-        dialog->findChild<QPushButton*>("btnChiudi")->click();
-        QCOMPARE(reports.reports.size(), 1);
-        QCOMPARE(reports.reports[0].title, QString("Error"));
-        QCOMPARE(reports.reports[0].text,
-                 QString("Errore durante il salvataggio automatico:\r\nTrying to store a string "
-                         "of length 19 into a field that can only contain 12"));
-    }
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QCOMPARE(dialog.reports().size(), 1);
+    QCOMPARE(dialog.reports()[0].title, QString("Error"));
+    QCOMPARE(dialog.reports()[0].text, QString("Errore durante il salvataggio automatico:\r\nTrying to store a string "
+                                               "of length 19 into a field that can only contain 12"));
     QVERIFY(dialog->isVisible());
     QCOMPARE(ip->text(), QString("2001:db8::1234:5678"));
     QCOMPARE(programAttachmentAndStatements(narrow), QString("A=1 S=0"));
@@ -580,9 +584,8 @@ void DialogTest::overLongStoredTextIsKeptWhole()
 {
     const QString longUrl = "https://outlet.example/" + QString(300, u'a');
     ExecSql(*database, {"INSERT INTO TABX VALUES (1, 'AggOutletBrenzalSitoUrl', '" + longUrl + "', NULL)"});
-    ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
     auto* url = dialog->findChild<QLineEdit*>("edtAggOutletBrenzalSitoUrl");
     QCOMPARE(url->text(), longUrl);
     dialog->findChild<QTabWidget*>("PageControlMain")->setCurrentIndex(2);
@@ -599,16 +602,76 @@ void DialogTest::overLongStoredTextIsKeptWhole()
     QCOMPARE(rows().first(), Global(1, "AggOutletBrenzalSitoUrl", longUrl));
 }
 
+void DialogTest::pasteAndDropInsertWhatFits_data()
+{
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<int>("erased"); // Backspaces before the insertion
+    QTest::addColumn<bool>("drop");  // or paste with the keyboard
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("expected");
+    const QString url300 = "https://outlet.example/" + QString(277, u'u');
+    const QString x = "x";
+    QTest::newRow("paste 300 into the empty box") << "" << 0 << false << url300 << url300.left(255);
+    QTest::newRow("drop 300 into the empty box") << "" << 0 << true << url300 << url300.left(255);
+    QTest::newRow("drop after a short text") << "abc" << 0 << true << url300 << "abc" + url300.left(252);
+    QTest::newRow("paste near the limit") << x.repeated(250) << 0 << false << "123456789" << x.repeated(250) + "12345";
+    QTest::newRow("paste at the limit") << x.repeated(255) << 0 << false << "123" << x.repeated(255);
+    QTest::newRow("paste into a longer loaded text") << x.repeated(300) << 0 << false << "123" << x.repeated(300);
+    QTest::newRow("paste into a longer loaded text after erasing")
+        << x.repeated(300) << 10 << false << QString(20, u'b') << x.repeated(290) + QString(10, u'b');
+    QTest::newRow("half a surrogate pair never enters")
+        << x.repeated(254) << 0 << false << QString("\U0001F600y") << x.repeated(254);
+}
+
+void DialogTest::pasteAndDropInsertWhatFits()
+{
+    QFETCH(QString, loaded);
+    QFETCH(int, erased);
+    QFETCH(bool, drop);
+    QFETCH(QString, inserted);
+    QFETCH(QString, expected);
+    ExecSql(*database, {"INSERT INTO TABX VALUES (1, 'AggOutletBrenzalSitoUrl', '" + loaded + "', NULL)"});
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
+    auto* url = dialog->findChild<QLineEdit*>("edtAggOutletBrenzalSitoUrl");
+    QCOMPARE(url->text(), loaded);
+    dialog->findChild<QTabWidget*>("PageControlMain")->setCurrentIndex(2);
+    url->setFocus();
+    url->end(false);
+    for (int count = 0; count < erased; ++count)
+        QTest::keyClick(url, Qt::Key_Backspace);
+
+    if (drop) {
+        // What a drag from another program delivers: enter, move, then the drop, at
+        // the box's right end.
+        QMimeData data;
+        data.setText(inserted);
+        const QPoint end(url->width() - 2, url->height() / 2);
+        QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(url, &enter);
+        QDragMoveEvent move(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(url, &move);
+        QDropEvent dropped(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(url, &dropped);
+    } else {
+        QApplication::clipboard()->setText(inserted);
+        QTest::keySequence(url, QKeySequence::Paste);
+    }
+
+    QCOMPARE(url->text(), expected);
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QCOMPARE(rows().first(), Global(1, "AggOutletBrenzalSitoUrl", expected));
+}
+
 void DialogTest::closingTheDialogDetachesFromTheServer()
 {
     const QString count = "SELECT 'N=' || COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = 'CORVELLA';";
     QVERIFY(server->querySql(databasePath, count).contains("N=0"));
-    ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
     QVERIFY(server->querySql(databasePath, count).contains("N=1"));
     dialog->close();
-    dialog.reset();
+    dialog.destroy();
     QVERIFY(server->querySql(databasePath, count).contains("N=0"));
     QCOMPARE(rows(), QList<TabxRow>{});
 }
@@ -631,11 +694,63 @@ void DialogTest::noStatementStaysPreparedAfterLoadOrSave()
 
 void DialogTest::passwordLeavesTheArgumentMemory()
 {
-    ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
-    QVERIFY(!arguments.first().contains(OperatorPassword.toLatin1()));
-    QVERIFY(arguments.first().contains("DBpassword xxxxxxxxxx"));
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
+    QVERIFY(!dialog.arguments().first().contains(OperatorPassword.toLatin1()));
+    QVERIFY(dialog.arguments().first().contains("DBpassword xxxxxxxxxx"));
+}
+
+void DialogTest::attachesWithCharacterSetNoneAndNoRole()
+{
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
+    const QString attachment = "FROM MON$ATTACHMENTS WHERE MON$USER = 'CORVELLA'";
+    QCOMPARE(QueryScalar<qint64>(*database, "SELECT COUNT(*) AS V " + attachment), std::optional<qint64>(1));
+    // Character set 0 is NONE.
+    QCOMPARE(QueryScalar<qint64>(*database, "SELECT MON$CHARACTER_SET_ID AS V " + attachment),
+             std::optional<qint64>(0));
+    QCOMPARE(QueryScalar<QString>(*database, "SELECT TRIM(MON$ROLE) AS V " + attachment),
+             std::optional<QString>("NONE"));
+}
+
+void DialogTest::loadsAndSavesOnOtherDatabases_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("dialect");
+    // Statements are prepared in the database's own, lower dialect.
+    QTest::newRow("dialect 1") << "dialetto1.fdb" << 1;
+    // The alias reaches the server as given, its inner spaces kept.
+    QTest::newRow("a path with inner spaces") << "dati con  spazi interni.fdb" << 3;
+}
+
+void DialogTest::loadsAndSavesOnOtherDatabases()
+{
+    QFETCH(QString, fileName);
+    QFETCH(int, dialect);
+    const QString path =
+        server->createDatabase(fileName, RecommendedSchema() + "GRANT ALL ON TABX TO CORVELLA;", dialect);
+    auto other = Connect(*server, path);
+    QCOMPARE(QueryScalar<qint64>(*other, "SELECT MON$SQL_DIALECT AS V FROM MON$DATABASE"),
+             std::optional<qint64>(dialect));
+    ExecSql(*other, {"INSERT INTO TABX VALUES (1, 'StampaUbicMagazzinoPredefinito', 'MAG01', NULL)",
+                     "INSERT INTO TABX VALUES (2, 'StampaUbicModoSceltaStampante', 'SOCKET', NULL)"});
+
+    StartedDialog dialog(argumentFor(path));
+    QVERIFY(dialog.isOpen());
+    QCOMPARE(QueryScalar<QString>(*other, "SELECT MON$ATTACHMENT_NAME AS V FROM MON$ATTACHMENTS "
+                                          "WHERE MON$USER = 'CORVELLA'"),
+             std::optional<QString>(path));
+    QCOMPARE(dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->text(), QString("MAG01"));
+    QCOMPARE(dialog->findChild<QComboBox*>("cmbModoSceltaStampante")->currentText(), QString("socket"));
+    dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG02");
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(!dialog->isVisible());
+
+    const QList<TabxRow> saved = ReadTabx(*other);
+    QCOMPARE(saved.size(), 12);
+    QCOMPARE(saved[0], Global(1, "StampaUbicMagazzinoPredefinito", "MAG02"));
+    QCOMPARE(saved[1], Global(2, "StampaUbicModoSceltaStampante", "socket"));
+    QCOMPARE(saved[11], Global(12, "AggOutletBrenzalSitoPaginaIdEn", ""));
 }
 
 QTEST_MAIN(DialogTest)

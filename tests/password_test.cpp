@@ -2,18 +2,15 @@
 // argument memory while its connection lives, and never shown, in a report or a
 // window, whatever goes wrong.
 
+#include "support/ClosedLoopbackServer.h"
 #include "support/Connections.h"
+#include "support/FailedStart.h"
 #include "support/FirebirdServer.h"
-#include "support/ModalReports.h"
-#include "support/ObservedProgram.h"
-#include "support/ProgramArguments.h"
+#include "support/OffscreenProgram.h"
 #include "support/StartedDialog.h"
 #include "support/Tabx.h"
 
 #include "dialog/UMain.h"
-
-#include "ibx/TIBQuery.h"
-#include "ibx/TIBTransaction.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -31,6 +28,9 @@ const QString OperatorPassword = "Segreto 7#Wv9!";
 // Allowed to log in, but not to read TABX.
 const QString Stranger = "ESTRANEO";
 const QString StrangerPassword = "Estraneo 4$Qm2";
+// Logs in too, with a password that holds a keyword's spelling.
+const QString Fragment = "FRAMMENTO";
+const QString FragmentPassword = "xdbpasswordx 5%Rn3";
 const QString StartPrefix = "Impossibile inizializzare Corvella:\r\n";
 
 // The password, or any four characters running in it, shown in the text.
@@ -76,6 +76,7 @@ void PasswordTest::initTestCase()
     server = std::make_unique<FirebirdServer>();
     server->createUser(Operator, OperatorPassword);
     server->createUser(Stranger, StrangerPassword);
+    server->createUser(Fragment, FragmentPassword);
     databasePath = server->createDatabase("password.fdb", RecommendedSchema() + "GRANT ALL ON TABX TO CORVELLA;");
 }
 
@@ -88,23 +89,17 @@ void PasswordTest::cleanupTestCase()
 qint64 PasswordTest::attachmentsOf(qint64 pid)
 {
     auto database = Connect(*server, databasePath);
-    ibx::TIBTransaction transaction(*database);
-    ibx::TIBQuery query(*database, transaction);
-    transaction.start();
-    query.setSQL({"SELECT COUNT(*) AS N FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = :PID AND MON$USER = :UTENTE"});
-    query.setParam("PID", pid);
-    query.setParam("UTENTE", Operator);
-    query.open();
-    const qint64 count = query.fieldAsInteger("N").value_or(-1);
-    query.close();
-    transaction.commit();
-    return count;
+    return QueryScalar<qint64>(*database, QString("SELECT COUNT(*) AS V FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1 "
+                                                  "AND MON$USER = '%2'")
+                                              .arg(pid)
+                                              .arg(Operator))
+        .value_or(-1);
 }
 
 void PasswordTest::runningProgramNoLongerHoldsThePassword()
 {
     const QString argument = HostArgument(server->server(), databasePath, Operator, OperatorPassword);
-    ObservedProgram program(argument);
+    OffscreenProgram program(argument);
     QVERIFY2(program.waitForWindow(), program.output().constData());
     QVERIFY(program.reports().isEmpty());
     QCOMPARE(attachmentsOf(program.pid()), 1);
@@ -127,25 +122,22 @@ void PasswordTest::runningProgramNoLongerHoldsThePassword()
 
 void PasswordTest::openDialogShowsThePasswordNowhere()
 {
-    ProgramArguments arguments(HostArgument(server->server(), databasePath, Operator, OperatorPassword));
-    ModalReports reports;
-    TfrmMain dialog(arguments.arguments());
-    QVERIFY(dialog.readyToSave());
-    QVERIFY(reports.reports.isEmpty());
-    QStringList texts{dialog.windowTitle()};
-    for (const QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+    StartedDialog dialog(HostArgument(server->server(), databasePath, Operator, OperatorPassword));
+    QVERIFY(dialog.isOpen());
+    QStringList texts{dialog->windowTitle()};
+    for (const QLineEdit* edit : dialog->findChildren<QLineEdit*>())
         texts << edit->text() << edit->placeholderText();
-    for (const QLabel* label : dialog.findChildren<QLabel*>())
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
         texts << label->text();
-    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+    for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
         texts << button->text();
-    for (const QComboBox* list : dialog.findChildren<QComboBox*>())
+    for (const QComboBox* list : dialog->findChildren<QComboBox*>())
         for (int index = 0; index < list->count(); ++index)
             texts << list->itemText(index);
-    for (const QTabWidget* pages : dialog.findChildren<QTabWidget*>())
+    for (const QTabWidget* pages : dialog->findChildren<QTabWidget*>())
         for (int index = 0; index < pages->count(); ++index)
             texts << pages->tabText(index);
-    for (const QWidget* widget : dialog.findChildren<QWidget*>())
+    for (const QWidget* widget : dialog->findChildren<QWidget*>())
         texts << widget->toolTip() << widget->statusTip() << widget->whatsThis() << widget->accessibleName();
     QVERIFY(texts.size() > 40);
     for (const QString& text : texts)
@@ -154,51 +146,59 @@ void PasswordTest::openDialogShowsThePasswordNowhere()
 
 void PasswordTest::failedStartNeverShowsThePassword_data()
 {
-    QTest::addColumn<QString>("argument");
-    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<QByteArray>("password");
     QTest::addColumn<QString>("message");
 
     const QString closedPort = ClosedLoopbackServer();
     const QString here = server->server();
     const auto row = [&](const char* name, const QString& serverName, const QString& path, const QString& user,
-                         const QString& password, const QString& message) {
-        QTest::newRow(name) << HostArgument(serverName, path, user, password) << password << message;
+                         const QByteArray& password, const QString& message) {
+        const QByteArray argument = HostArgument(serverName, path, user, "<pwd>").toLocal8Bit();
+        QTest::newRow(name) << QByteArray(argument).replace("<pwd>", password) << password << message;
     };
 
     row("refused login", here, databasePath, Operator, "Sbagliata 7#Wv9!",
         "Your user name and password are not defined. Ask your database administrator to set up a Firebird login.");
-    row("login without the right to read TABX", here, databasePath, Stranger, StrangerPassword,
+    row("login without the right to read TABX", here, databasePath, Stranger, StrangerPassword.toUtf8(),
         "no permission for SELECT access to TABLE TABX");
-    row("unknown database", here, "nessuno.fdb", Operator, OperatorPassword,
+    row("unknown database", here, "nessuno.fdb", Operator, OperatorPassword.toUtf8(),
         "I/O error during \"open\" operation for file \"nessuno.fdb\"\r\nError while trying to open file\r\nNo such "
         "file or directory");
-    row("no server on the port", closedPort, databasePath, Operator, OperatorPassword,
+    row("no server on the port", closedPort, databasePath, Operator, OperatorPassword.toUtf8(),
         "Unable to complete network request to host \"127.0.0.1\".\r\nFailed to establish a connection.");
-    row("password with characters code page 1252 lacks", here, databasePath, Operator, "Пароль 秘密 7#Wv9!",
+    row("password with characters code page 1252 lacks", here, databasePath, Operator,
+        QString("Пароль 秘密 7#Wv9!").toUtf8(),
         "The password contains characters that code page 1252 cannot represent");
-    row("password longer than a login takes", here, databasePath, Operator, QString(300, u'p') + "7#Wv9!",
+    row("password longer than a login takes", here, databasePath, Operator, QByteArray(300, 'p') + "7#Wv9!",
         "Database parameter too long (306 bytes, at most 255)");
+    row("password whose bytes are not UTF-8", here, databasePath, Operator,
+        "Se\xffgr\xc3"
+        "eto 7#Wv9!",
+        "The password contains characters that code page 1252 cannot represent");
+    // A login refusal names the password field, so this one logs in and is refused TABX.
+    row("password holding a keyword-looking fragment", here, databasePath, Fragment, FragmentPassword.toUtf8(),
+        "no permission for SELECT access to TABLE TABX");
 }
 
 void PasswordTest::failedStartNeverShowsThePassword()
 {
-    QFETCH(QString, argument);
-    QFETCH(QString, password);
+    QFETCH(QByteArray, argument);
+    QFETCH(QByteArray, password);
     QFETCH(QString, message);
-    {
-        ProgramArguments arguments(argument);
-        ModalReports reports;
-        TfrmMain dialog(arguments.arguments());
-        QVERIFY(!dialog.readyToSave());
-        QCOMPARE(reports.reports.size(), 1);
-        QCOMPARE(reports.reports[0].text, StartPrefix + message);
-        QVERIFY(!shows(reports.reports[0].title + reports.reports[0].text, password));
-    }
+    const QString readable = QString::fromLocal8Bit(password);
 
-    ObservedProgram program(argument);
-    QCOMPARE(program.waitForExit(), 1);
-    QCOMPARE(program.reports(), QStringList{"Error\n" + StartPrefix + message});
-    QVERIFY(!shows(QString::fromUtf8(program.output()), password));
+    const FailedStart start = StartBothWays({argument});
+
+    const QStringList expected{"Error\n" + StartPrefix + message};
+    QVERIFY(!start.dialogReady);
+    QCOMPARE(start.dialogReports, expected);
+    QCOMPARE(start.programReports, expected);
+    QCOMPARE(start.programExitCode, 1);
+    QVERIFY(!shows(start.dialogReports.join(u'\n'), readable));
+    QVERIFY(!shows(QString::fromUtf8(start.programOutput), readable));
+    // Gone from the argument's memory, byte for byte, the rest of it kept.
+    QCOMPARE(start.argumentMemory, QByteArray(argument).replace(password, QByteArray(password.size(), 'x')));
 }
 
 QTEST_MAIN(PasswordTest)

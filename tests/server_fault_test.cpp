@@ -4,10 +4,9 @@
 // platform, and the start failures also run the real program.
 
 #include "support/Connections.h"
+#include "support/FailedStart.h"
 #include "support/FirebirdServer.h"
-#include "support/ModalReports.h"
-#include "support/ObservedProgram.h"
-#include "support/ProgramArguments.h"
+#include "support/OffscreenProgram.h"
 #include "support/StartedDialog.h"
 #include "support/Tabx.h"
 
@@ -86,15 +85,7 @@ QString oldText(qsizetype index)
 
 qint64 countOf(ibx::TIBDatabase& database, const QString& select)
 {
-    ibx::TIBTransaction transaction(database);
-    ibx::TIBQuery query(database, transaction);
-    transaction.start();
-    query.setSQL({select});
-    query.open();
-    const qint64 count = query.fieldAsInteger("N").value_or(-1);
-    query.close();
-    transaction.commit();
-    return count;
+    return QueryScalar<qint64>(database, select).value_or(-1);
 }
 
 // Holds the gate on an attachment of its own, in a thread of its own (the dialog's
@@ -158,13 +149,13 @@ private:
             savedBefore
                 << QString("(NOME = %1 AND TESTO = %2)").arg(quoted(settingName(index)), quoted(newText(index)));
         const qint64 waiting =
-            countOf(database, QString("SELECT COUNT(*) AS N FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
+            countOf(database, QString("SELECT COUNT(*) AS V FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
                                       "ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID WHERE A.MON$USER = %1 "
                                       "AND S.MON$STATE = 1 AND (S.MON$SQL_TEXT STARTING WITH 'INSERT INTO TABX' "
                                       "OR S.MON$SQL_TEXT STARTING WITH 'UPDATE TABX')")
                                   .arg(quoted(Operator)));
         return waiting == 1 &&
-               countOf(database, "SELECT COUNT(*) AS N FROM TABX WHERE " + savedBefore.join(" OR ")) == GatedSetting;
+               countOf(database, "SELECT COUNT(*) AS V FROM TABX WHERE " + savedBefore.join(" OR ")) == GatedSetting;
     }
 
     FirebirdServer& FServer;
@@ -268,18 +259,12 @@ void ServerFaultTest::failedStartReportsTheClientTextAndEndsWithOne()
     // Stopped right before the start, so that no other server can have taken its port.
     if (serverStopped)
         server->kill();
-    {
-        ProgramArguments arguments(argument);
-        ModalReports reports;
-        TfrmMain dialog(arguments.arguments());
-        QVERIFY(!dialog.readyToSave());
-        QCOMPARE(reports.reports.size(), 1);
-        QCOMPARE(reports.reports[0].text, StartPrefix + message);
-    }
-
-    ObservedProgram program(argument);
-    QCOMPARE(program.waitForExit(), 1);
-    QCOMPARE(program.reports(), QStringList{"Error\n" + StartPrefix + message});
+    const FailedStart start = StartBothWays({argument.toLocal8Bit()});
+    const QStringList expected{"Error\n" + StartPrefix + message};
+    QVERIFY(!start.dialogReady);
+    QCOMPARE(start.dialogReports, expected);
+    QCOMPARE(start.programReports, expected);
+    QCOMPARE(start.programExitCode, 1);
     if (serverStopped)
         server->restart();
     // Nothing was created either: the database still has no table of its own.
@@ -311,10 +296,8 @@ void ServerFaultTest::serverKilledMidSaveKeepsExactlyWhatWasCommitted()
                                    index < GatedSetting ? newText(index) : oldText(index));
     }
 
-    ModalReports reports; // declared first: it also closes what the dialog's end shows
-    ProgramArguments arguments(argumentFor(server->server(), gatedPath));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentFor(server->server(), gatedPath));
+    QVERIFY(dialog.isOpen());
     for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
         type(*dialog, index, newText(index));
 
@@ -324,26 +307,25 @@ void ServerFaultTest::serverKilledMidSaveKeepsExactlyWhatWasCommitted()
         QVERIFY2(fault.failure().isEmpty(), qPrintable(fault.failure()));
     }
     QVERIFY(!server->isRunning());
-    QCOMPARE(reports.reports.size(), 1);
-    QCOMPARE(reports.reports[0].text, SavePrefix + "Error reading data from the connection.");
+    QCOMPARE(dialog.reports().size(), 1);
+    QCOMPARE(dialog.reports()[0].text, SavePrefix + "Error reading data from the connection.");
     // The dialog stays open with the operator's texts, and still answers: another save
     // reports the lost connection, and "Annulla e Chiudi" closes.
     QVERIFY(dialog->isVisible());
     for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
         QCOMPARE(shown(*dialog, index), newText(index));
     dialog->findChild<QPushButton*>("btnChiudi")->click();
-    QCOMPARE(reports.reports.size(), 2);
-    QCOMPARE(reports.reports[1].text, SavePrefix + "Error writing data to the connection.");
+    QCOMPARE(dialog.reports().size(), 2);
+    QCOMPARE(dialog.reports()[1].text, SavePrefix + "Error writing data to the connection.");
     QVERIFY(dialog->isVisible());
     dialog->findChild<QPushButton*>("ButtonAnnullaChiudi")->click();
     QVERIFY(!dialog->isVisible());
-    dialog.reset();
-    QCOMPARE(reports.reports.size(), 2); // its end, over the lost connection, reports nothing
+    dialog.destroy();
+    QCOMPARE(dialog.reports().size(), 2); // its end, over the lost connection, reports nothing
 
     server->restart();
-    ProgramArguments again(argumentFor(server->server(), gatedPath));
-    auto reopened = OpenDialog(again);
-    QVERIFY(reopened);
+    StartedDialog reopened(argumentFor(server->server(), gatedPath));
+    QVERIFY(reopened.isOpen());
     for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index) {
         const QString committed = index < GatedSetting ? newText(index) : stored ? oldText(index) : QString();
         QCOMPARE(shown(*reopened, index), committed);
@@ -392,16 +374,14 @@ void ServerFaultTest::tooNarrowTestoRefusesTheTextWhole()
             expected << Global(index + 1, settingName(index), index < TooLong ? newText(index) : oldShort);
     }
 
-    ModalReports reports;
-    ProgramArguments arguments(argumentFor(server->server(), path));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentFor(server->server(), path));
+    QVERIFY(dialog.isOpen());
     for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
         type(*dialog, index, index == TooLong ? longText : newText(index));
     dialog->findChild<QPushButton*>("btnChiudi")->click();
 
-    QCOMPARE(reports.reports.size(), 1);
-    QCOMPARE(reports.reports[0].text, SavePrefix + message);
+    QCOMPARE(dialog.reports().size(), 1);
+    QCOMPARE(dialog.reports()[0].text, SavePrefix + message);
     QVERIFY(dialog->isVisible());
     QCOMPARE(shown(*dialog, TooLong), longText);
     // The settings before it were saved; it and those after it were not touched.

@@ -1,6 +1,7 @@
 // Reading and writing one global setting of TABX on the private server.
 
 #include "support/Connections.h"
+#include "support/FailureOf.h"
 #include "support/FirebirdServer.h"
 #include "support/Tabx.h"
 
@@ -9,9 +10,14 @@
 
 #include "ibx/EIBError.h"
 
+#include "ibx/TIBQuery.h"
+#include "ibx/TIBTransaction.h"
+
+#include <QScopeGuard>
 #include <QTest>
 
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -40,6 +46,9 @@ private slots:
     void refusesATooLongTextAndStoresNothing();
     void refusesUnrepresentableCharactersBeforeSending();
     void rollsBackWhenTheServerRefusesTheWrite();
+    void executesTheUpdateEvenForTheStoredText_data();
+    void executesTheUpdateEvenForTheStoredText();
+    void statementReachesTheServerWithEveryLineEndedByCrLf();
     void sequencesReuseTheirStatementsForEverySetting();
     void aWriterGoesOnAfterTheServerRefusesASetting();
     void freesEveryStatementOnTheServer_data();
@@ -51,6 +60,7 @@ private:
     std::unique_ptr<FirebirdServer> server;
     QString databasePath;
     std::unique_ptr<ibx::TIBDatabase> database;
+    QString countedPath; // TABX whose trigger counts the rows every UPDATE touches
 };
 
 void SettingsTableTest::initTestCase()
@@ -58,6 +68,17 @@ void SettingsTableTest::initTestCase()
     server = std::make_unique<FirebirdServer>();
     databasePath = server->createDatabase("settings.fdb", RecommendedSchema());
     database = Connect(*server, databasePath);
+    countedPath = server->createDatabase("counted.fdb", RecommendedSchema() + R"(
+CREATE TABLE AGGIORNAMENTI (N INTEGER);
+INSERT INTO AGGIORNAMENTI VALUES (0);
+COMMIT;
+SET TERM ^;
+CREATE TRIGGER TABX_CONTA FOR TABX AFTER UPDATE AS
+BEGIN
+  UPDATE AGGIORNAMENTI SET N = N + 1;
+END^
+SET TERM ;^
+)");
 }
 
 void SettingsTableTest::init()
@@ -153,13 +174,8 @@ void SettingsTableTest::refusesATooLongTextAndStoresNothing()
     ExecSql(*narrowDatabase, {"INSERT INTO TABX VALUES (1, 'Nome', 'vecchio', NULL)"});
     const QStringList names = {"Nome", "Nuovo"}; // an update and an insert
     for (const QString& name : names) {
-        try {
-            WriteSetting(*narrowDatabase, name, "undici byte");
-            QFAIL("an eleven-byte text went into a ten-byte column");
-        } catch (const ibx::EIBError& failure) {
-            QCOMPARE(failure.message(),
-                     QString("Trying to store a string of length 11 into a field that can only contain 10"));
-        }
+        QCOMPARE(FailureOf<ibx::EIBError>([&] { WriteSetting(*narrowDatabase, name, "undici byte"); }),
+                 QString("Trying to store a string of length 11 into a field that can only contain 10"));
     }
     QCOMPARE(ReadTabx(*narrowDatabase), QList<TabxRow>{Global(1, "Nome", "vecchio")});
 }
@@ -167,13 +183,8 @@ void SettingsTableTest::refusesATooLongTextAndStoresNothing()
 void SettingsTableTest::refusesUnrepresentableCharactersBeforeSending()
 {
     ExecSql(*database, {"INSERT INTO TABX VALUES (1, 'Nome', 'vecchio', NULL)"});
-    try {
-        WriteSetting(*database, "Nome", "https://example.org/✓/日本");
-        QFAIL("an unrepresentable text was written");
-    } catch (const Exception& failure) {
-        QCOMPARE(FailureMessage(failure),
-                 QString("Il testo dell'impostazione Nome contiene caratteri non rappresentabili: ✓日本"));
-    }
+    QCOMPARE(FailureOf<Exception>([&] { WriteSetting(*database, "Nome", "https://example.org/✓/日本"); }),
+             QString("Il testo dell'impostazione Nome contiene caratteri non rappresentabili: ✓日本"));
     QCOMPARE(ReadTabx(*database), QList<TabxRow>{Global(1, "Nome", "vecchio")});
 }
 
@@ -198,6 +209,72 @@ void SettingsTableTest::rollsBackWhenTheServerRefusesTheWrite()
                                      "CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0;")
                  .contains(QRegularExpression("\\b0\\b")),
              true);
+}
+
+void SettingsTableTest::executesTheUpdateEvenForTheStoredText_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("updated"); // rows the UPDATE touched, as the trigger counted them
+    QTest::newRow("the stored text again") << QStringList{"(1, 'Nome', 'uguale', NULL)"} << "uguale" << qint64(1);
+    QTest::newRow("a new text") << QStringList{"(1, 'Nome', 'vecchio', NULL)"} << "nuovo" << qint64(1);
+    QTest::newRow("the empty text over NULL") << QStringList{"(1, 'Nome', NULL, NULL)"} << "" << qint64(1);
+    QTest::newRow("two global rows holding the text")
+        << QStringList{"(1, 'Nome', 'uguale', NULL)", "(2, 'Nome', 'uguale', NULL)"} << "uguale" << qint64(2);
+    QTest::newRow("no row: an insert, no update") << QStringList{} << "nuovo" << qint64(0);
+}
+
+void SettingsTableTest::executesTheUpdateEvenForTheStoredText()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, text);
+    QFETCH(qint64, updated);
+    auto counted = Connect(*server, countedPath);
+    ExecSql(*counted, {"DELETE FROM TABX", "UPDATE AGGIORNAMENTI SET N = 0"});
+    for (const QString& row : rows)
+        ExecSql(*counted, {"INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES " + row});
+
+    WriteSetting(*counted, "Nome", text);
+
+    QCOMPARE(QueryScalar<qint64>(*counted, "SELECT N AS V FROM AGGIORNAMENTI"), std::optional<qint64>(updated));
+    QCOMPARE(ReadSetting(*counted, "Nome"), text);
+}
+
+void SettingsTableTest::statementReachesTheServerWithEveryLineEndedByCrLf()
+{
+    ExecSql(*database, {"INSERT INTO TABX VALUES (1, 'Nome', 'vecchio', NULL)"});
+    // Another attachment holds the row, so the write's UPDATE waits in the server,
+    // where the monitoring tables show its text as it arrived.
+    auto holder = Connect(*server, databasePath);
+    auto hold = std::make_unique<ibx::TIBTransaction>(*holder);
+    hold->start();
+    {
+        ibx::TIBQuery lock(*holder, *hold);
+        lock.setSQL({"UPDATE TABX SET TESTO = 'trattenuto' WHERE CODICE = 1"});
+        lock.execSQL();
+    }
+    auto writer = Connect(*server, databasePath);
+    const qint64 writerId = QueryScalar<qint64>(*writer, "SELECT CURRENT_CONNECTION AS V FROM RDB$DATABASE").value();
+    QString failure;
+    std::thread write([&] { failure = FailureOf([&] { WriteSetting(*writer, "Nome", "nuovo"); }); });
+    // On every path out: the row is let go first, so the write can end and be joined.
+    const auto release = qScopeGuard([&] {
+        hold.reset();
+        if (write.joinable())
+            write.join();
+    });
+
+    const QString waiting = QString("SELECT MAX(CAST(MON$SQL_TEXT AS VARCHAR(200))) AS V FROM MON$STATEMENTS "
+                                    "WHERE MON$ATTACHMENT_ID = %1 AND MON$STATE = 1")
+                                .arg(writerId);
+    QString text;
+    QTRY_VERIFY_WITH_TIMEOUT(!(text = QueryScalar<QString>(*database, waiting).value_or(QString())).isEmpty(), 60'000);
+    QCOMPARE(text, QString("UPDATE TABX SET TESTO = ?\r\nWHERE (NOME = ?)\r\nAND (UTENTE IS NULL)\r\n"));
+
+    hold.reset();
+    write.join();
+    QCOMPARE(failure, QString());
+    QCOMPARE(ReadTabx(*database), QList<TabxRow>{Global(1, "Nome", "nuovo")});
 }
 
 int SettingsTableTest::preparedSettingsStatements()

@@ -4,10 +4,7 @@
 
 #include "ibx/TIBDatabase.h"
 
-#include <QTcpServer>
-
 #include <memory>
-#include <stdexcept>
 
 // An open attachment to a database of the private server.
 inline std::unique_ptr<ibx::TIBDatabase> Connect(const FirebirdServer& server, const QString& databasePath,
@@ -20,14 +17,4 @@ inline std::unique_ptr<ibx::TIBDatabase> Connect(const FirebirdServer& server, c
                        << QStringLiteral("password=") + (password.isEmpty() ? server.password() : password);
     database->open();
     return database;
-}
-
-// "127.0.0.1/<port>" of a loopback port that nothing listens on: taken from the
-// system as free, then closed again at once.
-inline QString ClosedLoopbackServer()
-{
-    QTcpServer placeholder;
-    if (!placeholder.listen(QHostAddress::LocalHost))
-        throw std::runtime_error("no free loopback port");
-    return QStringLiteral("127.0.0.1/%1").arg(placeholder.serverPort());
 }

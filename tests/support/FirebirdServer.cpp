@@ -162,7 +162,7 @@ bool FirebirdServer::isRunning() const
     return isFirebird(pid_);
 }
 
-QString FirebirdServer::createDatabase(const QString& name, const QString& sqlScript)
+QString FirebirdServer::createDatabase(const QString& name, const QString& sqlScript, int sqlDialect)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')))
         fail(QStringLiteral("FirebirdServer::createDatabase: bad name '%1'").arg(name));
@@ -174,7 +174,7 @@ QString FirebirdServer::createDatabase(const QString& name, const QString& sqlSc
             fail(QStringLiteral("FirebirdServer::createDatabase: cannot write ") + scriptFile.fileName());
         args << scriptFile.fileName();
     }
-    runScript(args, {}, kSqlTimeoutMs);
+    runScript(args, {}, kSqlTimeoutMs, {QStringLiteral("FB_SQL_DIALECT=%1").arg(sqlDialect)});
     return path;
 }
 
@@ -234,10 +234,13 @@ QString FirebirdServer::serverLog() const
     return readText(root_ + QStringLiteral("/firebird.log")) + systemLog;
 }
 
-QString FirebirdServer::runScript(const QStringList& args, const QByteArray& input, int timeoutMs)
+QString FirebirdServer::runScript(const QStringList& args, const QByteArray& input, int timeoutMs,
+                                  const QStringList& environment)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& variable : environment)
+        env.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     // The watchdog stops the server when this process is gone.
     env.insert(QStringLiteral("FB_WATCH_PID"), QString::number(::getpid()));
     process.setProcessEnvironment(env);

@@ -39,10 +39,10 @@ public:
     // True while the firebird process is alive.
     bool isRunning() const;
 
-    // Creates <root>/databases/<name> (dialect 3, default character set NONE,
-    // page size 8192) and runs sqlScript on it if given. Returns the absolute
-    // path of the database file.
-    QString createDatabase(const QString& name, const QString& sqlScript = {});
+    // Creates <root>/databases/<name> (dialect 3 unless given, default character
+    // set NONE, page size 8192) and runs sqlScript on it if given. Returns the
+    // absolute path of the database file.
+    QString createDatabase(const QString& name, const QString& sqlScript = {}, int sqlDialect = 3);
 
     // Runs SQL as SYSDBA (connection character set UTF8, bail on the first
     // error; work not committed explicitly is committed at the end).
@@ -71,7 +71,8 @@ public:
     QString serverLog() const;
 
 private:
-    QString runScript(const QStringList& args, const QByteArray& input, int timeoutMs);
+    QString runScript(const QStringList& args, const QByteArray& input, int timeoutMs,
+                      const QStringList& environment = {});
     void readEnv();
     void stopServer() noexcept;
 

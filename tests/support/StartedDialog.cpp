@@ -1,7 +1,5 @@
 #include "StartedDialog.h"
 
-#include "ModalReports.h"
-
 #include <QApplication>
 #include <QTest>
 
@@ -11,17 +9,41 @@ QString HostArgument(const QString& server, const QString& databasePath, const Q
         .arg(server, databasePath, user, password);
 }
 
-std::unique_ptr<TfrmMain> OpenDialog(ProgramArguments& arguments)
+StartedDialog::StartedDialog(const QString& argument, const QString& clientLibrary) : FArguments(argument)
 {
-    ModalReports reports;
-    auto dialog = std::make_unique<TfrmMain>(arguments.arguments());
-    for (const auto& report : reports.reports)
-        qWarning() << "unexpected report:" << report.text;
-    if (!dialog->readyToSave() || !reports.reports.isEmpty())
-        return nullptr;
-    dialog->show();
-    QApplication::setActiveWindow(dialog.get());
-    if (!QTest::qWaitForWindowActive(dialog.get()))
-        return nullptr;
-    return dialog;
+    start(clientLibrary);
+}
+
+StartedDialog::StartedDialog(const QByteArray& argument) : FArguments(argument)
+{
+    start(ibx::ClientLibrary::defaultFileName());
+}
+
+StartedDialog::~StartedDialog()
+{
+    destroy();
+}
+
+void StartedDialog::start(const QString& clientLibrary)
+{
+    FDialog = std::make_unique<TfrmMain>(FArguments.arguments(), clientLibrary);
+    if (!FDialog->readyToSave() || !FReports.reports.isEmpty())
+        return;
+    FDialog->show();
+    QApplication::setActiveWindow(FDialog.get());
+    FOpen = QTest::qWaitForWindowActive(FDialog.get());
+}
+
+void StartedDialog::destroy()
+{
+    FDialog.reset();
+    FOpen = false;
+}
+
+QStringList StartedDialog::reportTexts() const
+{
+    QStringList texts;
+    for (const ModalReports::Report& report : FReports.reports)
+        texts << report.title + u'\n' + report.text;
+    return texts;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModalReports.h"
 #include "ProgramArguments.h"
 
 #include "dialog/UMain.h"
@@ -9,6 +10,37 @@
 // The argument a host passes for a database of a server.
 QString HostArgument(const QString& server, const QString& databasePath, const QString& user, const QString& password);
 
-// The dialog started from the arguments, shown and active; nullptr (with a warning
-// naming any report) when the start failed.
-std::unique_ptr<TfrmMain> OpenDialog(ProgramArguments& arguments);
+// The dialog started in-process as the program starts it. It owns the argument
+// vector, the capture of every report shown while it lives (its end included), and
+// the dialog, which is shown and made active when the start succeeded.
+class StartedDialog {
+public:
+    explicit StartedDialog(const QString& argument,
+                           const QString& clientLibrary = ibx::ClientLibrary::defaultFileName());
+    explicit StartedDialog(const QByteArray& argument);
+    ~StartedDialog();
+
+    StartedDialog(const StartedDialog&) = delete;
+    StartedDialog& operator=(const StartedDialog&) = delete;
+
+    // Started without a report, shown and active.
+    bool isOpen() const { return FOpen; }
+    TfrmMain* operator->() const { return FDialog.get(); }
+    TfrmMain& operator*() const { return *FDialog; }
+
+    // Destroys the dialog, as the end of the program does; the reports stay readable.
+    void destroy();
+
+    const QList<ModalReports::Report>& reports() const { return FReports.reports; }
+    // "title\ntext" of each report, as the real program's preloaded operator announces them.
+    QStringList reportTexts() const;
+    ProgramArguments& arguments() { return FArguments; }
+
+private:
+    void start(const QString& clientLibrary);
+
+    ModalReports FReports; // first: it also closes what the dialog's end shows
+    ProgramArguments FArguments;
+    std::unique_ptr<TfrmMain> FDialog;
+    bool FOpen = false;
+};

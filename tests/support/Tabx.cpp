@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <stdexcept>
+
 QString RecommendedSchema()
 {
     QFile script(QStringLiteral(CORVELLA_SOURCE_DIR "/sql/tabx.sql"));
@@ -49,6 +51,38 @@ void ExecSql(ibx::TIBDatabase& database, const QStringList& statements)
         query.execSQL();
     }
     transaction.commit();
+}
+
+namespace {
+
+template <typename Value, typename Field>
+std::optional<Value> queryScalar(ibx::TIBDatabase& database, const QString& select, Field field)
+{
+    ibx::TIBTransaction transaction(database);
+    ibx::TIBQuery query(database, transaction);
+    transaction.start();
+    query.setSQL({select});
+    query.open();
+    if (query.eof())
+        throw std::runtime_error("no row: " + select.toStdString());
+    const std::optional<Value> value = (query.*field)(QStringLiteral("V"));
+    query.close();
+    transaction.commit();
+    return value;
+}
+
+} // namespace
+
+template <>
+std::optional<QString> QueryScalar<QString>(ibx::TIBDatabase& database, const QString& select)
+{
+    return queryScalar<QString>(database, select, &ibx::TIBQuery::fieldAsText);
+}
+
+template <>
+std::optional<qint64> QueryScalar<qint64>(ibx::TIBDatabase& database, const QString& select)
+{
+    return queryScalar<qint64>(database, select, &ibx::TIBQuery::fieldAsInteger);
 }
 
 TabxRow Global(qint64 codice, const QString& nome, const QString& testo)

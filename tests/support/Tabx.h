@@ -31,5 +31,11 @@ QList<TabxRow> ReadTabx(ibx::TIBDatabase& database);
 // Runs the statements in one committed transaction.
 void ExecSql(ibx::TIBDatabase& database, const QStringList& statements);
 
+// The value of the column V in the first row of a one-off query, run in a
+// transaction of its own (so the monitoring tables are read afresh); nullopt for
+// NULL. Value is QString or qint64.
+template <typename Value>
+std::optional<Value> QueryScalar(ibx::TIBDatabase& database, const QString& select);
+
 // A global row with a text.
 TabxRow Global(qint64 codice, const QString& nome, const QString& testo);

@@ -3,7 +3,7 @@
 // the program shows to the error output, one line each, and closes every message box
 // with its "OK" button, as the operator would; nothing else changes.
 //
-// Line format: "corvella-observer <kind> <class> <percent-encoded UTF-8 text>", kind
+// Line format: "corvella-operator <kind> <class> <percent-encoded UTF-8 text>", kind
 // "window" (text: its title) or "report" (text: title, LF, message).
 
 #include <QAbstractButton>
@@ -18,12 +18,12 @@ namespace {
 
 void announce(const char* kind, const QObject* object, const QString& text)
 {
-    std::fprintf(stderr, "corvella-observer %s %s %s\n", kind, object->metaObject()->className(),
+    std::fprintf(stderr, "corvella-operator %s %s %s\n", kind, object->metaObject()->className(),
                  text.toUtf8().toPercentEncoding().constData());
     std::fflush(stderr);
 }
 
-class Observer : public QObject {
+class Operator : public QObject {
 public:
     using QObject::QObject;
 
@@ -53,7 +53,7 @@ protected:
 void observe()
 {
     QCoreApplication* application = QCoreApplication::instance();
-    application->installEventFilter(new Observer(application));
+    application->installEventFilter(new Operator(application));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "MemoryChild.h"
+#include "PeakMemoryPrinter.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "MemoryChildren.h"
+#include "MemoryChildRunner.h"
 
 #include <QCoreApplication>
 #include <QProcess>

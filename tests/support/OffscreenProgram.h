@@ -5,17 +5,21 @@
 #include <QString>
 #include <QStringList>
 
-// The real program (build/app/Corvella) started with one argument on the offscreen
-// platform, with ProgramObserver preloaded: the windows and message boxes it shows
+#include <vector>
+
+// The real program (build/app/Corvella) started with its arguments on the offscreen
+// platform, with PreloadedOperator preloaded: the windows and message boxes it shows
 // are read from its error output, and each box is closed with "OK". While it runs
 // it is a child of the test; the destructor kills it by its pid if it still runs.
-class ObservedProgram {
+class OffscreenProgram {
 public:
-    explicit ObservedProgram(const QString& argument);
-    ~ObservedProgram();
+    explicit OffscreenProgram(const QString& argument);
+    // The arguments' bytes reach the program exactly, whatever they are.
+    explicit OffscreenProgram(const QList<QByteArray>& arguments);
+    ~OffscreenProgram();
 
-    ObservedProgram(const ObservedProgram&) = delete;
-    ObservedProgram& operator=(const ObservedProgram&) = delete;
+    OffscreenProgram(const OffscreenProgram&) = delete;
+    OffscreenProgram& operator=(const OffscreenProgram&) = delete;
 
     qint64 pid() const { return FProcess.processId(); }
 
@@ -39,4 +43,9 @@ private:
 
     QProcess FProcess;
     QByteArray FOutput;
+    // What the child executes itself, prepared before it is forked.
+    QList<QByteArray> FArgumentBytes;
+    QList<QByteArray> FEnvironmentBytes;
+    std::vector<char*> FArgv;
+    std::vector<char*> FEnvp;
 };

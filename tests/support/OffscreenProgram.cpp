@@ -1,4 +1,4 @@
-#include "ObservedProgram.h"
+#include "OffscreenProgram.h"
 
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
@@ -7,36 +7,56 @@
 #include <stdexcept>
 
 #include <sys/prctl.h>
+#include <unistd.h>
 
-#if !defined(CORVELLA_PROGRAM) || !defined(CORVELLA_OBSERVER)
-#error "CORVELLA_PROGRAM and CORVELLA_OBSERVER (the built files) must be defined"
+#if !defined(CORVELLA_PROGRAM) || !defined(CORVELLA_PRELOADED_OPERATOR)
+#error "CORVELLA_PROGRAM and CORVELLA_PRELOADED_OPERATOR (the built files) must be defined"
 #endif
 
-ObservedProgram::ObservedProgram(const QString& argument)
+OffscreenProgram::OffscreenProgram(const QString& argument) : OffscreenProgram(QList<QByteArray>{argument.toLocal8Bit()})
+{
+}
+
+OffscreenProgram::OffscreenProgram(const QList<QByteArray>& arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVELLA_OBSERVER));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVELLA_PRELOADED_OPERATOR));
     // In a sanitizer build the preloaded module comes before the sanitizer runtime in
     // the library list, which is harmless here: the program itself links the runtime.
     const QString sanitizerOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
                        sanitizerOptions + (sanitizerOptions.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
-    FProcess.setProcessEnvironment(environment);
+
+    // QProcess would pass the arguments as text, re-encoded; the child executes the
+    // program itself with the exact bytes and this environment instead.
+    FArgumentBytes = QList<QByteArray>{CORVELLA_PROGRAM} + arguments;
+    for (const QString& variable : environment.toStringList())
+        FEnvironmentBytes << variable.toLocal8Bit();
+    for (QByteArray& argument : FArgumentBytes)
+        FArgv.push_back(argument.data());
+    FArgv.push_back(nullptr);
+    for (QByteArray& variable : FEnvironmentBytes)
+        FEnvp.push_back(variable.data());
+    FEnvp.push_back(nullptr);
+
     FProcess.setProcessChannelMode(QProcess::MergedChannels);
-    // Should the test die before its destructor runs, the program goes with it.
-    FProcess.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    FProcess.start(QStringLiteral(CORVELLA_PROGRAM), {argument});
+    FProcess.setChildProcessModifier([this] {
+        // Should the test die before its destructor runs, the program goes with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::execve(FArgv[0], FArgv.data(), FEnvp.data());
+    });
+    FProcess.start(QStringLiteral(CORVELLA_PROGRAM), {});
     if (!FProcess.waitForStarted())
         throw std::runtime_error("cannot start " CORVELLA_PROGRAM ": " + FProcess.errorString().toStdString());
 }
 
-ObservedProgram::~ObservedProgram()
+OffscreenProgram::~OffscreenProgram()
 {
     kill();
 }
 
-void ObservedProgram::kill()
+void OffscreenProgram::kill()
 {
     if (FProcess.state() == QProcess::NotRunning)
         return;
@@ -45,7 +65,7 @@ void ObservedProgram::kill()
     readOutput();
 }
 
-bool ObservedProgram::waitForWindow(int timeoutMs)
+bool OffscreenProgram::waitForWindow(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (announced("window").isEmpty()) {
@@ -57,7 +77,7 @@ bool ObservedProgram::waitForWindow(int timeoutMs)
     return true;
 }
 
-int ObservedProgram::waitForExit(int timeoutMs)
+int OffscreenProgram::waitForExit(int timeoutMs)
 {
     if (!FProcess.waitForFinished(timeoutMs)) {
         kill();
@@ -67,26 +87,26 @@ int ObservedProgram::waitForExit(int timeoutMs)
     return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
 }
 
-QStringList ObservedProgram::reports()
+QStringList OffscreenProgram::reports()
 {
     readOutput();
     return announced("report");
 }
 
-QByteArray ObservedProgram::output()
+QByteArray OffscreenProgram::output()
 {
     readOutput();
     return FOutput;
 }
 
-void ObservedProgram::readOutput()
+void OffscreenProgram::readOutput()
 {
     FOutput += FProcess.readAll();
 }
 
-QStringList ObservedProgram::announced(const char* kind)
+QStringList OffscreenProgram::announced(const char* kind)
 {
-    const QByteArray prefix = QByteArray("corvella-observer ") + kind + ' ';
+    const QByteArray prefix = QByteArray("corvella-operator ") + kind + ' ';
     QStringList texts;
     for (const QByteArray& line : FOutput.split('\n')) {
         if (!line.startsWith(prefix))

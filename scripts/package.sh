@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the Debian package in build-package/ and prints its path. The program is
+# compiled with Debian's hardening flags (dpkg-buildflags) and stripped.
+#
+#   package.sh [build folder]      default: <repository>/build-package
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-$repo/build-package}
+
+# Debian's flags carry the preprocessor's own (_FORTIFY_SOURCE) separately; +all adds
+# immediate binding (bindnow) to the default hardening.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCORVELLA_WERROR=ON \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+# Progress and errors to the error output: the standard output is only the path.
+cmake --build "$build" -j "$(nproc)" >&2
+rm -f "$build"/corvella_*.deb
+(cd "$build" && cpack -G DEB >&2)
+ls "$build"/corvella_*.deb

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Package test: checks what the Debian package declares and holds, runs lintian on
+# it, installs it on this machine with apt-get, then drives the installed
+# /usr/bin/Corvella through the end-to-end cases (private Firebird server, Xvfb).
+# The package is removed again at the end unless it was installed before.
+#
+#   installed_package_test.sh <corvella_*.deb> <repository root>
+#
+# Needs root (or sudo) for apt-get, like scripts/install-deps.sh.
+set -euo pipefail
+
+[ $# -eq 2 ] || { echo "usage: $0 <corvella_*.deb> <repository root>" >&2; exit 2; }
+deb=$(readlink -f "$1")
+repo=$(cd "$2" && pwd)
+[ -f "$deb" ] || { echo "no package at $1" >&2; exit 2; }
+for tool in dpkg-deb lintian apt-get; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 2; }
+done
+
+SUDO=
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "== $*"; }
+
+installed_before=0
+[ "$(dpkg-query -W -f '${Status}' corvella 2>/dev/null || true)" = "install ok installed" ] && installed_before=1
+cleanup() {
+  local status=$?
+  set +e
+  if [ "$installed_before" = 0 ] && dpkg-query -W corvella >/dev/null 2>&1; then
+    $SUDO apt-get remove -y -qq -o DPkg::Lock::Timeout=300 corvella >/dev/null
+  fi
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
+# Fails unless the comma-separated field $2 of the package names package $3.
+field_names() {
+  local value
+  value=$(dpkg-deb -f "$deb" "$1")
+  tr ',' '\n' <<<"$value" | sed 's/^ *//; s/ .*//' | grep -qx "$2" \
+    || fail "$1 does not name $2: $value"
+}
+
+step "control fields"
+dpkg-deb -f "$deb" Package Version Architecture Maintainer Section Priority Depends Recommends
+[ "$(dpkg-deb -f "$deb" Package)" = corvella ] || fail "the package is not named corvella"
+# The client library is opened at run time and Qt's X11 plugin is loaded the same
+# way: only an explicit declaration brings them. The Qt libraries come from the scan.
+for needed in libfbclient2 qt6-qpa-plugins libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
+  field_names Depends "$needed"
+done
+field_names Recommends fonts-cantarell
+
+step "contents"
+contents=$(dpkg-deb -c "$deb" | awk '{print $1, $NF}')
+for entry in "-rwxr-xr-x ./usr/bin/Corvella" "-rw-r--r-- ./usr/share/man/man1/Corvella.1.gz" \
+             "-rw-r--r-- ./usr/share/corvella/tabx.sql" "-rw-r--r-- ./usr/share/doc/corvella/copyright"; do
+  grep -qxF -- "$entry" <<<"$contents" || fail "the package lacks $entry"
+done
+
+step "lintian"
+# Errors fail the test; warnings and the rest are printed for the record.
+lintian --fail-on error --display-info "$deb" || fail "lintian reports errors"
+
+step "apt-get install"
+# Waits for the package database should another apt run hold it.
+$SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=300 "$deb" >/dev/null
+[ -x /usr/bin/Corvella ] || fail "no /usr/bin/Corvella after the install"
+cmp -s /usr/share/corvella/tabx.sql "$repo/sql/tabx.sql" || fail "the installed schema differs from sql/tabx.sql"
+gzip -dc /usr/share/man/man1/Corvella.1.gz | cmp -s - "$repo/docs/Corvella.1" \
+  || fail "the installed manual page differs from docs/Corvella.1"
+
+step "the installed program: dialog, Esc saves twelve settings, no argument reports and ends with 1"
+bash "$repo/tests/e2e/corvella_e2e.sh" /usr/bin/Corvella "$repo"
+
+step "package test passed"
