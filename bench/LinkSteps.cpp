@@ -99,6 +99,9 @@ void ReportRoundTrips(Report& report, const FirebirdServer& server, const QStrin
             std::this_thread::sleep_for(4 * oneWay);
             proxy.resetCounts();
             side(*database);
+            // What the run sent last without waiting for an answer (the project's
+            // frees) reaches the relay before the count is read.
+            std::this_thread::sleep_for(4 * oneWay);
             return proxy.roundTrips();
         };
         const std::size_t project = counted(step.project);

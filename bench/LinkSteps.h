@@ -19,6 +19,8 @@ class Report;
 // slow, the answer to a request the client does not wait for (the close of a
 // cursor, the free of a statement) cannot slip in between two of its requests and
 // split what it sends at once into two counted bursts, as it can on plain loopback.
+// A burst the client sends without waiting for its answer counts too: the frees that
+// end the project's sequences are one.
 void ReportRoundTrips(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty,
                       std::chrono::milliseconds oneWay);
 

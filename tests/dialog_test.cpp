@@ -681,9 +681,8 @@ void DialogTest::noStatementStaysPreparedAfterLoadOrSave()
     // A statement left prepared would keep other programs from altering TABX while
     // the dialog waits for the operator.
     storeSamples();
-    ProgramArguments arguments(argumentFor(databasePath));
-    auto dialog = OpenDialog(arguments);
-    QVERIFY(dialog);
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
     QCOMPARE(programAttachmentAndStatements(databasePath), QString("A=1 S=0"));
     dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG09");
     dialog->findChild<QPushButton*>("btnChiudi")->click();
