@@ -1,7 +1,30 @@
 #include "ProcessArguments.h"
 
+#ifdef _WIN32
+
+#include <windows.h>
+
+TProcessArguments::TProcessArguments([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
+    : FCommandLine(GetCommandLineW())
+{
+}
+
+QList<TArgumentToken> TProcessArguments::firstTokens() const
+{
+    return FCommandLine.firstTokens();
+}
+
+void TProcessArguments::conceal(const TArgumentSpan& span)
+{
+    FCommandLine.conceal(span);
+}
+
+#else
+
 #include <cstring>
 #include <string_view>
+
+TProcessArguments::TProcessArguments(int argc, char** argv) : FArgc(argc), FArgv(argv) {}
 
 QList<TArgumentToken> TProcessArguments::firstTokens() const
 {
@@ -25,3 +48,5 @@ void TProcessArguments::conceal(const TArgumentSpan& span)
         return;
     std::memset(FArgv[1] + span.offset, 'x', static_cast<std::size_t>(span.length));
 }
+
+#endif

@@ -37,3 +37,18 @@ CC=clang CXX=clang++ cmake -S "$repo" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebIn
   -DCORVELLA_FUZZ=ON -DBUILD_TESTING=OFF -DCORVELLA_WERROR=ON >/dev/null
 cmake --build "$fuzz" -j "$(nproc)" --target fuzz_command_line fuzz_windows1252 fuzz_named_parameters
 ctest --test-dir "$fuzz" --output-on-failure
+
+# --- Windows: Corvella.exe cross-built, its no-server tests and the program under wine
+# Only when the cross Qt is at hand (the cached archive beside the repository, or an
+# earlier build of it): building Qt from source takes half an hour.
+if bash "$repo/scripts/windows/build.sh" --cross-qt-at-hand; then
+  windows_start=$SECONDS
+  bash "$repo/scripts/windows/build.sh"
+  ctest --test-dir "$repo/build-windows/build" --output-on-failure
+  echo "Windows build and wine tests: $((SECONDS - windows_start)) s"
+else
+  echo "Skipped the Windows build and the wine tests: no cross Qt at hand (the archive in"
+  echo "../shared/windows/ is missing or its checksum differs). Run them with"
+  echo "  bash scripts/windows/build.sh && ctest --test-dir build-windows/build"
+  echo "(without the archive the script builds Qt from Debian's source first, about 30 minutes)."
+fi

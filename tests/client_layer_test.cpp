@@ -1,5 +1,6 @@
 // The database client layer against the private server: connecting and its
-// failures, statements with named parameters, text conversion.
+// failures, statements with named parameters, texts through the server (the code
+// page alone is code_page_test).
 
 #include "support/ClosedLoopbackServer.h"
 #include "support/Connections.h"
@@ -33,8 +34,7 @@ private slots:
     void refusesATooLongTextBeforeSending();
     void reexecutesWithTheDescribedTypes_data();
     void reexecutesWithTheDescribedTypes();
-    void everyByteSurvivesDecodeAndEncode();
-    void refusesUnrepresentableCharacters();
+    void everyByteSurvivesTheServer();
     void serverFailureCarriesTheInterpretedLines();
 
 private:
@@ -244,35 +244,21 @@ void ClientLayerTest::reexecutesWithTheDescribedTypes()
     }
 }
 
-void ClientLayerTest::everyByteSurvivesDecodeAndEncode()
+void ClientLayerTest::everyByteSurvivesTheServer()
 {
-    QByteArray all;
-    for (int byte = 0; byte < 256; ++byte)
-        all += static_cast<char>(byte);
-    const QString text = Windows1252::decode(all);
-    QCOMPARE(text.size(), 256);
-    QCOMPARE(text[0x80], QChar(0x20AC));
-    QCOMPARE(text[0x81], QChar(0x81)); // undefined in the code page, kept as its C1 control
-    QCOMPARE(text[0xE0], QChar(u'à'));
-    QCOMPARE(Windows1252::encode(text), all);
-
-    // And through the server: a NONE column gives back exactly the bytes it got.
+    // A NONE column gives back exactly the bytes it got (all but NUL).
+    QByteArray bytes;
+    for (int byte = 1; byte < 256; ++byte)
+        bytes += static_cast<char>(byte);
+    const QString text = Windows1252::decode(bytes);
     auto database = Connect(*server, databasePath);
     TIBTransaction transaction(*database);
     TIBQuery query(*database, transaction);
     transaction.start();
     query.setSQL({"SELECT CAST(:S AS VARCHAR(256)) AS S FROM RDB$DATABASE"});
-    query.setParam("S", text.mid(1)); // all but NUL
+    query.setParam("S", text);
     query.open();
-    QCOMPARE(query.fieldAsText("S"), std::optional<QString>(text.mid(1)));
-}
-
-void ClientLayerTest::refusesUnrepresentableCharacters()
-{
-    QCOMPARE(Windows1252::unrepresentableCharacters("€ ok ✓ 日✓本"), QString("✓日本"));
-    QCOMPARE(Windows1252::unrepresentableCharacters("città €5"), QString());
-    QCOMPARE(Windows1252::unrepresentableCharacters("emoji 😀"), QString("😀"));
-    QVERIFY_THROWS_EXCEPTION(EIBError, Windows1252::encode("✓"));
+    QCOMPARE(query.fieldAsText("S"), std::optional<QString>(text));
 }
 
 void ClientLayerTest::serverFailureCarriesTheInterpretedLines()

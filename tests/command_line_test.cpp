@@ -179,6 +179,10 @@ void CommandLineTest::parameterListLooksUpWithoutRegardToCase()
 
 void CommandLineTest::concealsThePasswordInTheArgumentMemory_data()
 {
+#ifdef _WIN32
+    QSKIP("On Windows the argument is cut out of the process's command line, not taken from argv; the raw "
+          "command line's tests conceal there");
+#endif
     QTest::addColumn<QByteArray>("argument");
     QTest::addColumn<QByteArray>("concealed");
     QTest::newRow("plain") << QByteArray("codice_utente 1 dbserver srv dbalias dati dbuser SYSDBA dbpassword S3cr3t!")

@@ -1,0 +1,47 @@
+# The test programs that need no database server, built for Windows; cross-compiled,
+# they run under wine (the project's CMAKE_CROSSCOMPILING_EMULATOR). One wine prefix
+# serves them all and each run ends with every wine process of it, so they run one
+# at a time.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+
+function(corvella_wine_test name)
+  add_executable(${name} ${name}.cpp)
+  target_link_libraries(${name} PRIVATE corvella_dialog Qt6::Test)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}) # support/ headers that need no server
+  add_test(NAME ${name} COMMAND ${name})
+  # Without a console Qt Test on Windows would write its results to the debugger only.
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FORCE_STDERR_LOGGING=1;${CORVELLA_WINE_ENVIRONMENT}"
+    RESOURCE_LOCK wine_prefix TIMEOUT 600)
+endfunction()
+
+corvella_wine_test(command_line_test)
+corvella_wine_test(command_line_splitter_test)
+corvella_wine_test(control_values_test)
+corvella_wine_test(code_page_test)
+
+if(NOT CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
+# Plain Win32 helpers of the end-to-end test, linked statically so that they need no
+# DLL of their own: one starts a program with an exact command line, the other reads
+# a process's command line from its memory as Windows' own tools do.
+foreach(helper raw_launch command_line_of)
+  add_executable(${helper} wine/${helper}.cpp)
+  target_link_libraries(${helper} PRIVATE corvella_warnings)
+  target_link_options(${helper} PRIVATE -static)
+  set_target_properties(${helper} PROPERTIES AUTOMOC OFF)
+endforeach()
+target_link_libraries(command_line_of PRIVATE ntdll)
+
+# The real Corvella.exe from the folder that ships (scripts/windows/build.sh lays it
+# out and names it here), under wine on a private Xvfb; only the prefix is shared.
+set(CORVELLA_WINDOWS_DIST "" CACHE PATH "The laid-out Corvella folder the wine end-to-end test runs")
+if(CORVELLA_WINDOWS_DIST)
+  add_test(NAME corvella_wine_e2e
+           COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/e2e/corvella_wine_e2e.sh" "${CORVELLA_WINDOWS_DIST}"
+                   "$<TARGET_FILE:raw_launch>" "$<TARGET_FILE:command_line_of>")
+  set_tests_properties(corvella_wine_e2e PROPERTIES ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wine-prefix"
+                                                    RESOURCE_LOCK wine_prefix TIMEOUT 600)
+endif()
