@@ -24,8 +24,9 @@ std::string savedText(std::size_t index)
 
 void LoadWithProject(ibx::TIBDatabase& database)
 {
+    TSettingsReader reader(database);
     for (const TSettingRow& setting : SettingsCatalogue)
-        ReadSetting(database, QLatin1String(setting.settingName));
+        reader.Read(QLatin1String(setting.settingName));
 }
 
 void LoadWithFloor(isc_db_handle* database)
@@ -42,8 +43,9 @@ void SaveWithProject(ibx::TIBDatabase& database)
             texts[index] = QString::fromStdString(savedText(index));
         return texts;
     }();
+    TSettingsWriter writer(database);
     for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index)
-        WriteSetting(database, QLatin1String(SettingsCatalogue[index].settingName), texts[index]);
+        writer.Write(QLatin1String(SettingsCatalogue[index].settingName), texts[index]);
 }
 
 void SaveWithFloor(isc_db_handle* database)

@@ -7,7 +7,9 @@ class TIBDatabase;
 }
 
 // The dialog's load and save steps over the twelve settings of the catalogue, done
-// by the project (ReadSetting, WriteSetting) and by the floor (the C API directly).
+// by the project as the dialog does them (one TSettingsReader for the load, one
+// TSettingsWriter for a save) and by the floor (the C API directly, every statement
+// prepared for every setting).
 // The floor works on the project's own attachment when given its handle.
 
 void LoadWithProject(ibx::TIBDatabase& database);

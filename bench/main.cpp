@@ -1,11 +1,13 @@
 // Corvella's benchmark: the dialog's load and save steps, its time to ready and its
 // peak memory, each against a floor that does the same work with nothing of the
-// project, then load and save on a million rows of users. One run prints the table
+// project; the round trips of each step and their times on a slow link; then load
+// and save on a million rows of users. One run prints the table
 // of docs/performance.md. Runs on a private Firebird server it starts and stops.
 
 #include "Alternation.h"
 #include "FloorClient.h"
 #include "Interruption.h"
+#include "LinkSteps.h"
 #include "MemoryChildRunner.h"
 #include "ReadySteps.h"
 #include "Report.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QThread>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -31,6 +34,8 @@ constexpr int ReadyRepetitions = 101;
 constexpr int MemoryRepetitions = 7;
 constexpr int ForcedWritesRepetitions = 31;
 constexpr int ScaleRepetitions = 51;
+constexpr int SlowLinkRepetitions = 7;
+constexpr std::chrono::milliseconds SlowLinkDelay{10};
 constexpr int BareScaleRepetitions = 3;
 constexpr int SmallTableRows = 100;
 constexpr int LargeUserRows = 1'000'000;
@@ -90,16 +95,17 @@ void compareSteps(Report& report, const FirebirdServer& server, const QString& f
     progress("load and save, project and floor in turn");
     const auto database = Connect(server, filled);
     CheckSameSettings(*database);
-    const QString floor = QStringLiteral("12 transactions on the C API");
-    reportComparison(report, QStringLiteral("load"), QStringLiteral("12 ReadSetting"), floor,
+    const QString floor = QStringLiteral("12 transactions on the C API, every statement prepared each time");
+    reportComparison(report, QStringLiteral("load"), QStringLiteral("12 reads, one TSettingsReader"), floor,
                      alternateLoads(StepRepetitions, *database), StepGoal);
-    reportComparison(report, QStringLiteral("save, rows present"), QStringLiteral("12 WriteSetting (lookup, update)"),
-                     floor, alternateSaves(StepRepetitions, *database), StepGoal);
+    reportComparison(report, QStringLiteral("save, rows present"),
+                     QStringLiteral("12 writes, one TSettingsWriter (lookup, update)"), floor,
+                     alternateSaves(StepRepetitions, *database), StepGoal);
 
     const auto emptyDatabase = Connect(server, empty);
     isc_db_handle* emptyHandle = emptyDatabase->handle();
     reportComparison(report, QStringLiteral("save, empty table"),
-                     QStringLiteral("12 WriteSetting (lookup, next code, insert)"), floor,
+                     QStringLiteral("12 writes, one TSettingsWriter (lookup, next code, insert)"), floor,
                      Alternate(
                          StepRepetitions,
                          [&] {
@@ -158,10 +164,11 @@ void compareWithForcedWrites(Report& report, const FirebirdServer& server, const
     progress("load and save with forced writes on");
     const auto database = Connect(server, forced);
     const QString floor = QStringLiteral("C API");
-    reportComparison(report, QStringLiteral("forced writes on: load"), QStringLiteral("12 ReadSetting"), floor,
-                     alternateLoads(ForcedWritesRepetitions, *database), 0, false);
-    reportComparison(report, QStringLiteral("forced writes on: save, rows present"), QStringLiteral("12 WriteSetting"),
-                     floor, alternateSaves(ForcedWritesRepetitions, *database), 0, false);
+    reportComparison(report, QStringLiteral("forced writes on: load"), QStringLiteral("12 reads, one TSettingsReader"),
+                     floor, alternateLoads(ForcedWritesRepetitions, *database), 0, false);
+    reportComparison(report, QStringLiteral("forced writes on: save, rows present"),
+                     QStringLiteral("12 writes, one TSettingsWriter"), floor,
+                     alternateSaves(ForcedWritesRepetitions, *database), 0, false);
 }
 
 // The project alone, on a small and a large table of the same schema.
@@ -235,6 +242,10 @@ void run()
     report.text(QStringLiteral("databases"), QStringLiteral("forced writes off unless a figure says on"));
     compareSteps(report, server, filled, empty);
     compareReady(report, server, filled);
+    progress("round trips of each step, counted on a relay");
+    ReportRoundTrips(report, server, filled, empty, SlowLinkDelay);
+    progress("each step on a slow link, project and floor in turn");
+    ReportSlowLink(report, server, filled, empty, SlowLinkDelay, SlowLinkRepetitions);
     compareMemory(report, server, filled);
     compareWithForcedWrites(report, server, forced);
 

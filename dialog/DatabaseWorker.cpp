@@ -78,9 +78,11 @@ void TDatabaseWorker::runLoad()
     if (!FDatabase->connected())
         return; // the open's failure has been signalled
     try {
-        for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index) {
-            emit settingRead(int(index), ReadSetting(*FDatabase, QLatin1String(SettingsCatalogue[index].settingName)));
-        }
+        {
+            TSettingsReader reader(*FDatabase);
+            for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index)
+                emit settingRead(int(index), reader.Read(QLatin1String(SettingsCatalogue[index].settingName)));
+        } // nothing stays prepared while the dialog waits for the operator
         emit loaded();
     } catch (const std::exception& failure) {
         emit failed(FailureMessage(failure));
@@ -90,10 +92,13 @@ void TDatabaseWorker::runLoad()
 void TDatabaseWorker::runSave(const QStringList& texts)
 {
     try {
-        for (qsizetype index = 0; index < texts.size(); ++index) {
-            emit writing(int(index));
-            WriteSetting(*FDatabase, QLatin1String(SettingsCatalogue[std::size_t(index)].settingName), texts[index]);
-        }
+        {
+            TSettingsWriter writer(*FDatabase);
+            for (qsizetype index = 0; index < texts.size(); ++index) {
+                emit writing(int(index));
+                writer.Write(QLatin1String(SettingsCatalogue[std::size_t(index)].settingName), texts[index]);
+            }
+        } // the statements are freed before the dialog learns the save is over
         emit saved();
     } catch (const std::exception& failure) {
         emit failed(FailureMessage(failure));

@@ -2,9 +2,10 @@
 
 #include "Exception.h"
 
-#include "ibx/TIBQuery.h"
-#include "ibx/TIBTransaction.h"
+#include "ibx/TIBDatabase.h"
 #include "ibx/Windows1252.h"
+
+#include <vector>
 
 using ibx::TIBQuery;
 using ibx::TIBTransaction;
@@ -41,52 +42,109 @@ void RefuseUnrepresentable(const QString& settingName, const QString& text)
                             .arg(settingName, refused));
 }
 
+// One setting's transaction, from its start to the end of the scope: when a
+// failure leaves the scope before the commit, the cursors of the statements are
+// given up and the transaction is rolled back, ignoring failures of either, and
+// the failure goes on unchanged.
+class TSettingTransaction {
+public:
+    TSettingTransaction(TIBTransaction& transaction, std::vector<std::optional<TIBQuery>*> queries)
+        : FTransaction(transaction), FQueries(std::move(queries))
+    {
+        FTransaction.start();
+    }
+    TSettingTransaction(const TSettingTransaction&) = delete;
+    TSettingTransaction& operator=(const TSettingTransaction&) = delete;
+    ~TSettingTransaction()
+    {
+        if (!FTransaction.inTransaction())
+            return;
+        for (std::optional<TIBQuery>* query : FQueries)
+            if (query->has_value())
+                (*query)->closeIgnoringFailure();
+        FTransaction.rollbackIgnoringFailure();
+    }
+
+    void commit() { FTransaction.commit(); }
+
+private:
+    TIBTransaction& FTransaction;
+    std::vector<std::optional<TIBQuery>*> FQueries;
+};
+
+// The query for a statement, made on first use; preparing waits for its first
+// execution, inside the setting's transaction.
+TIBQuery& StatementOf(std::optional<TIBQuery>& query, ibx::TIBDatabase& database, TIBTransaction& transaction,
+                      const QStringList& lines)
+{
+    if (!query) {
+        query.emplace(database, transaction);
+        query->setSQL(lines);
+    }
+    return *query;
+}
+
 } // namespace
 
-QString ReadSetting(ibx::TIBDatabase& database, const QString& settingName)
+TSettingsReader::TSettingsReader(ibx::TIBDatabase& database) : FDatabase(database), FTransaction(database) {}
+
+QString TSettingsReader::Read(const QString& settingName)
 {
     QString result;
-    TIBTransaction transaction(database);
-    TIBQuery query(database, transaction);
-    query.setSQL(LookupStatement);
-    query.setParam(QStringLiteral("NOME"), settingName);
-    transaction.start();
-    query.open();
-    if (!query.eof())
-        result = query.fieldAsText(QStringLiteral("TESTO")).value_or(QString());
-    query.close();
+    TIBQuery& lookup = StatementOf(FLookup, FDatabase, FTransaction, LookupStatement);
+    lookup.setParam(QStringLiteral("NOME"), settingName);
+    TSettingTransaction transaction(FTransaction, {&FLookup});
+    lookup.open();
+    if (!lookup.eof())
+        result = lookup.fieldAsText(QStringLiteral("TESTO")).value_or(QString());
+    lookup.close();
     transaction.commit();
     return result;
 }
 
-void WriteSetting(ibx::TIBDatabase& database, const QString& settingName, const QString& text)
+TSettingsWriter::TSettingsWriter(ibx::TIBDatabase& database) : FDatabase(database), FTransaction(database) {}
+
+TIBQuery& TSettingsWriter::QueryFor(std::optional<TIBQuery>& query, const QStringList& lines)
+{
+    return StatementOf(query, FDatabase, FTransaction, lines);
+}
+
+void TSettingsWriter::Write(const QString& settingName, const QString& text)
 {
     RefuseUnrepresentable(settingName, text);
-    TIBTransaction transaction(database);
-    TIBQuery query(database, transaction);
-    transaction.start();
+    TSettingTransaction transaction(FTransaction, {&FLookup, &FNextCode});
 
-    query.setSQL(LookupStatement);
-    query.setParam(QStringLiteral("NOME"), settingName);
-    query.open();
-    const bool found = !query.eof();
-    query.close();
+    TIBQuery& lookup = QueryFor(FLookup, LookupStatement);
+    lookup.setParam(QStringLiteral("NOME"), settingName);
+    lookup.open();
+    const bool found = !lookup.eof();
+    lookup.close();
 
     if (found) {
-        query.setSQL(UpdateStatement);
-        query.setParam(QStringLiteral("TESTO"), text);
-        query.setParam(QStringLiteral("NOME"), settingName);
-        query.execSQL();
+        TIBQuery& update = QueryFor(FUpdate, UpdateStatement);
+        update.setParam(QStringLiteral("TESTO"), text);
+        update.setParam(QStringLiteral("NOME"), settingName);
+        update.execSQL();
     } else {
-        query.setSQL(NextCodeStatement);
-        query.open();
-        const qint64 code = query.fieldAsInteger(QStringLiteral("NUOVOCODICE")).value_or(1);
-        query.close();
-        query.setSQL(InsertStatement);
-        query.setParam(QStringLiteral("CODICE"), code);
-        query.setParam(QStringLiteral("NOME"), settingName);
-        query.setParam(QStringLiteral("TESTO"), text);
-        query.execSQL();
+        TIBQuery& nextCode = QueryFor(FNextCode, NextCodeStatement);
+        nextCode.open();
+        const qint64 code = nextCode.fieldAsInteger(QStringLiteral("NUOVOCODICE")).value_or(1);
+        nextCode.close();
+        TIBQuery& insert = QueryFor(FInsert, InsertStatement);
+        insert.setParam(QStringLiteral("CODICE"), code);
+        insert.setParam(QStringLiteral("NOME"), settingName);
+        insert.setParam(QStringLiteral("TESTO"), text);
+        insert.execSQL();
     }
     transaction.commit();
+}
+
+QString ReadSetting(ibx::TIBDatabase& database, const QString& settingName)
+{
+    return TSettingsReader(database).Read(settingName);
+}
+
+void WriteSetting(ibx::TIBDatabase& database, const QString& settingName, const QString& text)
+{
+    TSettingsWriter(database).Write(settingName, text);
 }

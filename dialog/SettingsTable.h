@@ -1,19 +1,64 @@
 #pragma once
 
+#include "ibx/TIBQuery.h"
+#include "ibx/TIBTransaction.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace ibx {
 class TIBDatabase;
 }
 
 // The global settings of table TABX: rows whose NOME is the setting's name and whose
-// UTENTE is NULL. Each call is one transaction of its own, rolled back when a
-// failure passes through it; the failure then goes on unchanged.
+// UTENTE is NULL. Each read or write is one transaction of its own, rolled back when
+// a failure passes through it; the failure then goes on unchanged.
+//
+// A reader or a writer serves a whole sequence of settings (the dialog's load, one
+// save): each of its statements is prepared once, on first use, and executed again
+// for every later setting. They are freed when the object dies, so that none holds
+// on to TABX while the dialog waits for the operator: the client library sends the
+// free at once and reads the server's answer with its next request, so freeing
+// costs no round trip. The connection must outlive the object.
 
-// The setting's text; the empty text when it has no row or its TESTO is NULL.
+class TSettingsReader {
+public:
+    explicit TSettingsReader(ibx::TIBDatabase& database);
+    TSettingsReader(const TSettingsReader&) = delete;
+    TSettingsReader& operator=(const TSettingsReader&) = delete;
+
+    // The setting's text; the empty text when it has no row or its TESTO is NULL.
+    QString Read(const QString& settingName);
+
+private:
+    ibx::TIBDatabase& FDatabase;
+    ibx::TIBTransaction FTransaction;
+    std::optional<ibx::TIBQuery> FLookup;
+};
+
+class TSettingsWriter {
+public:
+    explicit TSettingsWriter(ibx::TIBDatabase& database);
+    TSettingsWriter(const TSettingsWriter&) = delete;
+    TSettingsWriter& operator=(const TSettingsWriter&) = delete;
+
+    // Updates every global row of the setting, or inserts one with the next free
+    // code. A text with characters the database's code page cannot hold is refused
+    // before anything is sent, rather than stored altered.
+    void Write(const QString& settingName, const QString& text);
+
+private:
+    ibx::TIBQuery& QueryFor(std::optional<ibx::TIBQuery>& query, const QStringList& lines);
+
+    ibx::TIBDatabase& FDatabase;
+    ibx::TIBTransaction FTransaction;
+    std::optional<ibx::TIBQuery> FLookup;
+    std::optional<ibx::TIBQuery> FUpdate;
+    std::optional<ibx::TIBQuery> FNextCode;
+    std::optional<ibx::TIBQuery> FInsert;
+};
+
+// One setting alone, as a sequence of one.
 QString ReadSetting(ibx::TIBDatabase& database, const QString& settingName);
-
-// Updates every global row of the setting, or inserts one with the next free code.
-// A text with characters the database's code page cannot hold is refused before
-// anything is sent, rather than stored altered.
 void WriteSetting(ibx::TIBDatabase& database, const QString& settingName, const QString& text);

@@ -1,14 +1,15 @@
 #pragma once
 
 // The client library's C functions, each typed from its declaration in ibase.h so
-// that a signature cannot drift. Private to the client layer: only its .cpp files
-// include this header.
+// that a signature cannot drift, and the one way the client layer calls them.
+// Private to the client layer: only its .cpp files include this header.
 
 #include <ibase.h>
 
 #include "ClientLibrary.h"
 
 #include <type_traits>
+#include <utility>
 
 static_assert(std::is_same_v<isc_db_handle, ibx::ApiHandle>, "handle type of ibase.h changed");
 
@@ -34,5 +35,27 @@ struct ClientApi {
 
 // Turns a failed status vector into EIBError carrying every interpreted line.
 void CheckStatus(const ClientApi& api, const ISC_STATUS* status);
+
+// Calls one function of the library with a status vector of its own and throws
+// EIBError when it reports a failure. Returns the function's own result, which
+// isc_dsql_fetch sets to 100 at the end of the rows.
+template <typename Function, typename... Arguments>
+ISC_STATUS Call(const ClientApi& api, Function ClientApi::*function, Arguments&&... arguments)
+{
+    ISC_STATUS_ARRAY status;
+    const ISC_STATUS result = (api.*function)(status, std::forward<Arguments>(arguments)...);
+    CheckStatus(api, status);
+    return result;
+}
+
+// The same call for cleanup paths (destructors, a rollback after a failure): a
+// failure is dropped, since the one that matters is already on its way or there
+// is nobody left to tell.
+template <typename Function, typename... Arguments>
+void CallIgnoringFailure(const ClientApi& api, Function ClientApi::*function, Arguments&&... arguments) noexcept
+{
+    ISC_STATUS_ARRAY status;
+    (api.*function)(status, std::forward<Arguments>(arguments)...);
+}
 
 } // namespace ibx

@@ -21,14 +21,21 @@ void appendItem(QByteArray& block, char item, const QByteArray& value)
 
 // On its first attachment the client library takes over SIGINT and SIGTERM: it
 // shuts its connections down and lets the process run on without them. A program
-// told to end must end, so the default actions come back.
-void restoreTerminationSignals()
-{
+// told to end must end, so the default actions come back once the attach returns,
+// refused or not.
+class TerminationSignalsRestorer {
+public:
+    TerminationSignalsRestorer() = default;
+    TerminationSignalsRestorer(const TerminationSignalsRestorer&) = delete;
+    TerminationSignalsRestorer& operator=(const TerminationSignalsRestorer&) = delete;
+    ~TerminationSignalsRestorer()
+    {
 #ifdef Q_OS_UNIX
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
 #endif
-}
+    }
+};
 
 } // namespace
 
@@ -39,8 +46,7 @@ TIBDatabase::~TIBDatabase()
     if (!connected())
         return;
     FCancelHandle = 0;
-    ISC_STATUS_ARRAY status;
-    api().detach_database(status, &FHandle);
+    CallIgnoringFailure(api(), &ClientApi::detach_database, &FHandle);
 }
 
 QByteArray TIBDatabase::parameterBlock() const
@@ -72,11 +78,11 @@ void TIBDatabase::open()
         FLibrary = ClientLibrary::load(FLibraryFileName);
     const QByteArray name = Windows1252::encode(FDatabaseName);
     const QByteArray block = parameterBlock();
-    ISC_STATUS_ARRAY status;
-    api().attach_database(status, static_cast<short>(name.size()), name.constData(), &FHandle,
-                          static_cast<short>(block.size()), block.constData());
-    restoreTerminationSignals(); // a refused attachment installs the handlers too
-    CheckStatus(api(), status);
+    {
+        const TerminationSignalsRestorer restorer;
+        Call(api(), &ClientApi::attach_database, static_cast<short>(name.size()), name.constData(), &FHandle,
+             static_cast<short>(block.size()), block.constData());
+    }
     FCancelHandle = FHandle;
     FSqlDialect = std::min<unsigned short>(3, readDatabaseDialect());
 }
@@ -86,19 +92,18 @@ void TIBDatabase::cancelOperation(TCancelKind kind)
     ApiHandle handle = FCancelHandle;
     if (handle == 0)
         return;
-    ISC_STATUS_ARRAY status;
     // Its own failure (nothing running, already dropped) has nothing to add: the
     // interrupted call reports.
-    api().cancel_operation(status, &handle, kind == TCancelKind::Raise ? fb_cancel_raise : fb_cancel_abort);
+    const ISC_USHORT option = kind == TCancelKind::Raise ? fb_cancel_raise : fb_cancel_abort;
+    CallIgnoringFailure(api(), &ClientApi::cancel_operation, &handle, option);
 }
 
 unsigned short TIBDatabase::readDatabaseDialect()
 {
     const char request[] = {isc_info_db_sql_dialect, isc_info_end};
     char answer[16] = {};
-    ISC_STATUS_ARRAY status;
-    api().database_info(status, &FHandle, sizeof request, request, sizeof answer, answer);
-    CheckStatus(api(), status);
+    Call(api(), &ClientApi::database_info, &FHandle, static_cast<short>(sizeof request), request,
+         static_cast<short>(sizeof answer), answer);
     // Answer: item, 2-byte little-endian length, value of that length.
     if (answer[0] != isc_info_db_sql_dialect)
         return 1; // servers too old to report a dialect speak dialect 1
@@ -110,9 +115,7 @@ void TIBDatabase::close()
     if (!connected())
         return;
     FCancelHandle = 0;
-    ISC_STATUS_ARRAY status;
-    api().detach_database(status, &FHandle);
-    CheckStatus(api(), status);
+    Call(api(), &ClientApi::detach_database, &FHandle);
 }
 
 } // namespace ibx

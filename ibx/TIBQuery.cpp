@@ -64,6 +64,7 @@ struct TIBQuery::Descriptors {
     // Buffers the descriptors point into; sized once per preparation or execution.
     std::vector<QByteArray> parameterData;
     std::vector<short> parameterNulls;
+    std::vector<XSQLVAR> describedParameters;
     std::vector<QByteArray> columnData;
     std::vector<short> columnNulls;
 };
@@ -74,10 +75,9 @@ TIBQuery::TIBQuery(TIBDatabase& database, TIBTransaction& transaction) : FDataba
 
 TIBQuery::~TIBQuery()
 {
-    if (!FHandle)
-        return;
-    ISC_STATUS_ARRAY status;
-    FDatabase.api().dsql_free_statement(status, &FHandle, DSQL_drop);
+    if (FHandle)
+        CallIgnoringFailure(FDatabase.api(), &ClientApi::dsql_free_statement, &FHandle,
+                            static_cast<unsigned short>(DSQL_drop));
 }
 
 void TIBQuery::setSQL(const QStringList& lines)
@@ -110,28 +110,29 @@ void TIBQuery::setParam(const QString& name, qint64 value)
 void TIBQuery::prepare()
 {
     const ClientApi& api = FDatabase.api();
-    ISC_STATUS_ARRAY status;
-    if (!FHandle) {
-        api.dsql_allocate_statement(status, FDatabase.handle(), &FHandle);
-        CheckStatus(api, status);
-    }
+    if (!FHandle)
+        Call(api, &ClientApi::dsql_allocate_statement, FDatabase.handle(), &FHandle);
     auto descriptors = std::make_unique<Descriptors>();
     const QByteArray text = Windows1252::encode(FText);
-    api.dsql_prepare(status, FTransaction.handle(), &FHandle, static_cast<unsigned short>(text.size()),
-                     text.constData(), FDatabase.sqlDialect(), descriptors->columns.get());
-    CheckStatus(api, status);
+    Call(api, &ClientApi::dsql_prepare, FTransaction.handle(), &FHandle, static_cast<unsigned short>(text.size()),
+         text.constData(), FDatabase.sqlDialect(), descriptors->columns.get());
     if (descriptors->columns.tooSmall()) {
         descriptors->columns = Sqlda(descriptors->columns.described());
-        api.dsql_describe(status, &FHandle, SQLDA_VERSION1, descriptors->columns.get());
-        CheckStatus(api, status);
+        Call(api, &ClientApi::dsql_describe, &FHandle, static_cast<unsigned short>(SQLDA_VERSION1),
+             descriptors->columns.get());
     }
     descriptors->parameters = Sqlda(static_cast<short>(FParameterNames.size()));
-    api.dsql_describe_bind(status, &FHandle, SQLDA_VERSION1, descriptors->parameters.get());
-    CheckStatus(api, status);
+    Call(api, &ClientApi::dsql_describe_bind, &FHandle, static_cast<unsigned short>(SQLDA_VERSION1),
+         descriptors->parameters.get());
     if (descriptors->parameters.described() != FParameterNames.size())
         throw EIBError(QStringLiteral("The statement has %1 parameters, %2 named")
                            .arg(descriptors->parameters.described())
                            .arg(FParameterNames.size()));
+    // Binding writes each value's own type and length into the descriptors; the
+    // described ones stay here for every later execution.
+    const Sqlda& parameters = descriptors->parameters;
+    for (int index = 0; index < parameters.described(); ++index)
+        descriptors->describedParameters.push_back(parameters[index]);
 
     // Column buffers in the types the server describes; text and whole numbers only.
     Sqlda& columns = descriptors->columns;
@@ -157,6 +158,7 @@ void TIBQuery::bindParameters()
     FDescriptors->parameterNulls.assign(parameters.described(), 0);
     for (int index = 0; index < parameters.described(); ++index) {
         XSQLVAR& parameter = parameters[index];
+        parameter = FDescriptors->describedParameters[index];
         QByteArray& data = FDescriptors->parameterData[index];
         short& isNull = FDescriptors->parameterNulls[index];
         parameter.sqlind = &isNull;
@@ -193,10 +195,8 @@ void TIBQuery::execute()
     if (!FDescriptors)
         prepare();
     bindParameters();
-    ISC_STATUS_ARRAY status;
-    FDatabase.api().dsql_execute(status, FTransaction.handle(), &FHandle, SQLDA_VERSION1,
-                                 FDescriptors->parameters.get());
-    CheckStatus(FDatabase.api(), status);
+    Call(FDatabase.api(), &ClientApi::dsql_execute, FTransaction.handle(), &FHandle,
+         static_cast<unsigned short>(SQLDA_VERSION1), FDescriptors->parameters.get());
 }
 
 void TIBQuery::open()
@@ -204,15 +204,13 @@ void TIBQuery::open()
     close();
     execute();
     FCursorOpen = true;
-    next();
+    next(); // the remote client sends the execution of a select with this first fetch
 }
 
 void TIBQuery::next()
 {
-    ISC_STATUS_ARRAY status;
-    const ISC_STATUS result = FDatabase.api().dsql_fetch(status, &FHandle, SQLDA_VERSION1, FDescriptors->columns.get());
-    if (result != 100)
-        CheckStatus(FDatabase.api(), status);
+    const ISC_STATUS result = Call(FDatabase.api(), &ClientApi::dsql_fetch, &FHandle,
+                                   static_cast<unsigned short>(SQLDA_VERSION1), FDescriptors->columns.get());
     FEof = result == 100;
 }
 
@@ -228,9 +226,17 @@ void TIBQuery::close()
     if (!FCursorOpen)
         return;
     FCursorOpen = false;
-    ISC_STATUS_ARRAY status;
-    FDatabase.api().dsql_free_statement(status, &FHandle, DSQL_close);
-    CheckStatus(FDatabase.api(), status);
+    Call(FDatabase.api(), &ClientApi::dsql_free_statement, &FHandle, static_cast<unsigned short>(DSQL_close));
+}
+
+void TIBQuery::closeIgnoringFailure() noexcept
+{
+    FEof = true;
+    if (!FCursorOpen)
+        return;
+    FCursorOpen = false;
+    CallIgnoringFailure(FDatabase.api(), &ClientApi::dsql_free_statement, &FHandle,
+                        static_cast<unsigned short>(DSQL_close));
 }
 
 int TIBQuery::columnIndex(const QString& name) const

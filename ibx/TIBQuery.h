@@ -17,7 +17,9 @@ class TIBTransaction;
 
 // A statement with named parameters (":NAME"), set by name and bound by position,
 // on a database and a transaction that both outlive it. The statement is prepared
-// once, on its first execution, and re-prepared only when its text changes.
+// once, on its first execution, and re-prepared only when its text changes; it may
+// be executed again, with new values, in the same or in a later transaction of the
+// transaction object. It stays prepared on the server until the object dies.
 class TIBQuery {
 public:
     TIBQuery(TIBDatabase& database, TIBTransaction& transaction);
@@ -42,6 +44,10 @@ public:
     std::optional<QString> fieldAsText(const QString& name) const;
     std::optional<qint64> fieldAsInteger(const QString& name) const;
     void close();
+    // For the paths a failure takes, before the transaction is rolled back: the
+    // cursor is given up and a failure to close it dropped (the transaction's end
+    // closes it on the server in any case), so that the statement can run again.
+    void closeIgnoringFailure() noexcept;
 
     // Executes a statement that returns no rows.
     void execSQL();

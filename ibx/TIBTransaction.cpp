@@ -7,24 +7,25 @@ namespace ibx {
 
 TIBTransaction::~TIBTransaction()
 {
-    if (!inTransaction())
-        return;
-    ISC_STATUS_ARRAY status;
-    FDatabase.api().rollback_transaction(status, &FHandle);
+    rollbackIgnoringFailure();
 }
 
 void TIBTransaction::start()
 {
-    ISC_STATUS_ARRAY status;
-    FDatabase.api().start_transaction(status, &FHandle, 1, FDatabase.handle(), 0, nullptr);
-    CheckStatus(FDatabase.api(), status);
+    Call(FDatabase.api(), &ClientApi::start_transaction, &FHandle, short{1}, FDatabase.handle(), 0, nullptr);
 }
 
 void TIBTransaction::commit()
 {
-    ISC_STATUS_ARRAY status;
-    FDatabase.api().commit_transaction(status, &FHandle);
-    CheckStatus(FDatabase.api(), status);
+    Call(FDatabase.api(), &ClientApi::commit_transaction, &FHandle);
+}
+
+void TIBTransaction::rollbackIgnoringFailure() noexcept
+{
+    if (!inTransaction())
+        return;
+    CallIgnoringFailure(FDatabase.api(), &ClientApi::rollback_transaction, &FHandle);
+    FHandle = 0; // a failed rollback leaves nothing this object could still end
 }
 
 } // namespace ibx

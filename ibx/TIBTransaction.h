@@ -7,7 +7,8 @@ namespace ibx {
 class TIBDatabase;
 
 // One transaction on a database, started with no transaction parameters, so the
-// server's defaults apply. The database must outlive it.
+// server's defaults apply. Can be started again once it has ended, a new
+// transaction each time. The database must outlive it.
 class TIBTransaction {
 public:
     explicit TIBTransaction(TIBDatabase& database) : FDatabase(database) {}
@@ -19,6 +20,9 @@ public:
 
     void start();
     void commit();
+    // Rolls back when active, for the paths a failure takes: a failure of the
+    // rollback itself is dropped, the one that led here goes on.
+    void rollbackIgnoringFailure() noexcept;
     bool inTransaction() const { return FHandle != 0; }
 
     ApiHandle* handle() { return &FHandle; }

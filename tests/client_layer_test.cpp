@@ -32,6 +32,8 @@ private slots:
     void replacesNamedParameters();
     void bindsParametersByNameAndReadsNullAsNullopt();
     void refusesATooLongTextBeforeSending();
+    void reexecutesWithTheDescribedTypes_data();
+    void reexecutesWithTheDescribedTypes();
     void everyByteSurvivesTheServer();
     void serverFailureCarriesTheInterpretedLines();
 
@@ -187,6 +189,59 @@ void ClientLayerTest::refusesATooLongTextBeforeSending()
     query.setParam("S", QString("àbcdef")); // six bytes in code page 1252
     QCOMPARE(FailureOf<EIBError>([&] { query.execSQL(); }),
              QString("Trying to store a string of length 6 into a field that can only contain 5"));
+}
+
+// One execution of a prepared statement: the values bound and given back, or the
+// refusal expected instead. An invalid QVariant is a parameter not set yet: NULL.
+struct Execution {
+    QVariant text;
+    QVariant number;
+    QString refusal;
+};
+Q_DECLARE_METATYPE(Execution)
+using Executions = QList<Execution>;
+
+void ClientLayerTest::reexecutesWithTheDescribedTypes_data()
+{
+    QTest::addColumn<Executions>("executions");
+    const QVariant null;
+    QTest::newRow("longer, then shorter text")
+        << Executions{{"a", 1, {}}, {"abc", 1, {}}, {"abcde", 1, {}}, {"", 1, {}}};
+    QTest::newRow("too long after a short text")
+        << Executions{{"a", 1, {}},
+                      {"abcdef", 1, "Trying to store a string of length 6 into a field that can only contain 5"},
+                      {"abc", 1, {}}};
+    QTest::newRow("NULL, then a value") << Executions{{null, null, {}}, {"abcde", 7, {}}, {"ab", 8, {}}};
+    QTest::newRow("integer parameter") << Executions{
+        {"x", 0, {}}, {"x", qint64{-2147483648LL}, {}}, {"x", 2147483647, {}}, {"xyz", 5, {}}};
+}
+
+void ClientLayerTest::reexecutesWithTheDescribedTypes()
+{
+    QFETCH(Executions, executions);
+    auto database = Connect(*server, databasePath);
+    TIBTransaction transaction(*database);
+    TIBQuery query(*database, transaction);
+    transaction.start();
+    query.setSQL({"SELECT CAST(:S AS VARCHAR(5)) AS S, CAST(:A AS INTEGER) AS A FROM RDB$DATABASE"});
+    for (const Execution& execution : executions) {
+        if (execution.text.isValid())
+            query.setParam("S", execution.text.toString());
+        if (execution.number.isValid())
+            query.setParam("A", execution.number.toLongLong());
+        try {
+            query.open();
+            QVERIFY2(execution.refusal.isEmpty(), "the too-long text was accepted");
+        } catch (const EIBError& failure) {
+            QCOMPARE(failure.message(), execution.refusal);
+            continue;
+        }
+        QCOMPARE(query.fieldAsText("S"),
+                 execution.text.isValid() ? std::optional(execution.text.toString()) : std::optional<QString>());
+        QCOMPARE(query.fieldAsInteger("A"),
+                 execution.number.isValid() ? std::optional(execution.number.toLongLong()) : std::optional<qint64>());
+        query.close();
+    }
 }
 
 void ClientLayerTest::everyByteSurvivesTheServer()

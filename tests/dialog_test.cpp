@@ -79,6 +79,7 @@ private slots:
     void pasteAndDropInsertWhatFits_data();
     void pasteAndDropInsertWhatFits();
     void closingTheDialogDetachesFromTheServer();
+    void noStatementStaysPreparedAfterLoadOrSave();
     void passwordLeavesTheArgumentMemory();
     void attachesWithCharacterSetNoneAndNoRole();
     void loadsAndSavesOnOtherDatabases_data();
@@ -87,6 +88,7 @@ private slots:
 private:
     QString argumentFor(const QString& databasePath, const QString& password = OperatorPassword) const;
     QList<TabxRow> rows();
+    QString programAttachmentAndStatements(const QString& path);
     void storeSamples();
 
     std::unique_ptr<FirebirdServer> server;
@@ -121,6 +123,16 @@ QString DialogTest::argumentFor(const QString& path, const QString& password) co
 QList<TabxRow> DialogTest::rows()
 {
     return ReadTabx(*database);
+}
+
+// From a second connection: "A=<attachments> S=<statements>" of the program's user.
+QString DialogTest::programAttachmentAndStatements(const QString& path)
+{
+    const QString answer = server->querySql(
+        path, "SELECT 'A=' || COUNT(DISTINCT A.MON$ATTACHMENT_ID) || ' S=' || COUNT(S.MON$STATEMENT_ID) FROM "
+              "MON$ATTACHMENTS A LEFT JOIN MON$STATEMENTS S ON S.MON$ATTACHMENT_ID = A.MON$ATTACHMENT_ID WHERE "
+              "A.MON$USER = 'CORVELLA';");
+    return QRegularExpression("A=\\d+ S=\\d+").match(answer).captured();
 }
 
 void DialogTest::storeSamples()
@@ -561,6 +573,7 @@ void DialogTest::failedSaveReportsAndKeepsTheDialogOpen()
                                                "of length 19 into a field that can only contain 12"));
     QVERIFY(dialog->isVisible());
     QCOMPARE(ip->text(), QString("2001:db8::1234:5678"));
+    QCOMPARE(programAttachmentAndStatements(narrow), QString("A=1 S=0"));
     QCOMPARE(ReadTabx(*narrowDatabase), (QList<TabxRow>{Global(1, "StampaUbicMagazzinoPredefinito", "MAG01"),
                                                         Global(2, "StampaUbicModoSceltaStampante", "driver"),
                                                         Global(3, "StampaUbicDriverStampantePredefinito", "")}));
@@ -672,6 +685,22 @@ void DialogTest::closingTheDialogDetachesFromTheServer()
     dialog.destroy();
     QVERIFY(server->querySql(databasePath, count).contains("N=0"));
     QCOMPARE(rows(), QList<TabxRow>{});
+}
+
+void DialogTest::noStatementStaysPreparedAfterLoadOrSave()
+{
+    // A statement left prepared would keep other programs from altering TABX while
+    // the dialog waits for the operator.
+    storeSamples();
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
+    QCOMPARE(programAttachmentAndStatements(databasePath), QString("A=1 S=0"));
+    dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG09");
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(programAttachmentAndStatements(databasePath), QString("A=1 S=0"));
+    QCOMPARE(rows().first(), Global(1, "StampaUbicMagazzinoPredefinito", "MAG09"));
 }
 
 void DialogTest::passwordLeavesTheArgumentMemory()

@@ -16,7 +16,17 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <optional>
 #include <thread>
+
+namespace {
+
+// What a sequence of settings does on a connection of its own.
+enum class Sequence { Load, SaveByUpdate, SaveByInsert, SaveFailingOnTheThird, OneRead, OneWrite };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Sequence)
 
 class SettingsTableTest : public QObject {
     Q_OBJECT
@@ -39,8 +49,14 @@ private slots:
     void executesTheUpdateEvenForTheStoredText_data();
     void executesTheUpdateEvenForTheStoredText();
     void statementReachesTheServerWithEveryLineEndedByCrLf();
+    void sequencesReuseTheirStatementsForEverySetting();
+    void aWriterGoesOnAfterTheServerRefusesASetting();
+    void freesEveryStatementOnTheServer_data();
+    void freesEveryStatementOnTheServer();
 
 private:
+    int preparedSettingsStatements();
+
     std::unique_ptr<FirebirdServer> server;
     QString databasePath;
     std::unique_ptr<ibx::TIBDatabase> database;
@@ -259,6 +275,125 @@ void SettingsTableTest::statementReachesTheServerWithEveryLineEndedByCrLf()
     write.join();
     QCOMPARE(failure, QString());
     QCOMPARE(ReadTabx(*database), QList<TabxRow>{Global(1, "Nome", "nuovo")});
+}
+
+int SettingsTableTest::preparedSettingsStatements()
+{
+    // From isql's own attachment, which the count leaves out; the four statements
+    // of the settings table, whoever prepared them.
+    const QString count = server->querySql(
+        databasePath, "SELECT 'N=' || COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                      "(MON$SQL_TEXT STARTING WITH 'SELECT TESTO FROM TABX' OR MON$SQL_TEXT STARTING WITH 'UPDATE "
+                      "TABX SET TESTO' OR MON$SQL_TEXT STARTING WITH 'SELECT COALESCE(MAX(CODICE), 0) + 1' OR "
+                      "MON$SQL_TEXT STARTING WITH 'INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE)');");
+    const QRegularExpressionMatch number = QRegularExpression("N=(\\d+)").match(count);
+    if (!number.hasMatch())
+        throw std::runtime_error("no count from isql: " + count.toStdString());
+    return number.captured(1).toInt();
+}
+
+void SettingsTableTest::sequencesReuseTheirStatementsForEverySetting()
+{
+    ExecSql(*database,
+            {"INSERT INTO TABX VALUES (1, 'Primo', 'p', NULL)", "INSERT INTO TABX VALUES (2, 'Terzo', NULL, NULL)",
+             "INSERT INTO TABX VALUES (7, 'Secondo', 'utente', 4)"});
+    {
+        // Updates and inserts in turn, with texts growing, shrinking and empty: every
+        // statement runs again with values of other lengths than the last ones.
+        TSettingsWriter writer(*database);
+        writer.Write("Primo", "uno più lungo");
+        writer.Write("Secondo", "2");
+        writer.Write("Terzo", "");
+        writer.Write("Quarto", "il quarto, il più lungo di tutti");
+        writer.Write("Primo", "1");
+        QCOMPARE(preparedSettingsStatements(), 4); // each prepared once, all still prepared
+    }
+    QCOMPARE(ReadTabx(*database),
+             (QList<TabxRow>{Global(1, "Primo", "1"), Global(2, "Terzo", ""), TabxRow{7, "Secondo", "utente", 4},
+                             Global(8, "Secondo", "2"), Global(9, "Quarto", "il quarto, il più lungo di tutti")}));
+    TSettingsReader reader(*database);
+    const QStringList names = {"Quarto", "Primo", "Nessuno", "Terzo", "Secondo"};
+    QStringList texts;
+    for (const QString& name : names)
+        texts << reader.Read(name);
+    QCOMPARE(texts, (QStringList{"il quarto, il più lungo di tutti", "1", "", "", "2"}));
+    QCOMPARE(preparedSettingsStatements(), 1);
+}
+
+void SettingsTableTest::aWriterGoesOnAfterTheServerRefusesASetting()
+{
+    const QString guarded = server->createDatabase(
+        "guarded-sequence.fdb",
+        "CREATE TABLE TABX (CODICE INTEGER, NOME VARCHAR(100), TESTO VARCHAR(100) CHECK (TESTO <> 'vietato'), "
+        "UTENTE INTEGER);");
+    auto guardedDatabase = Connect(*server, guarded);
+    ExecSql(*guardedDatabase, {"INSERT INTO TABX VALUES (1, 'Nome', 'a', NULL)"});
+    TSettingsWriter writer(*guardedDatabase);
+    QVERIFY_THROWS_EXCEPTION(ibx::EIBError, writer.Write("Nome", "vietato"));  // by update
+    QVERIFY_THROWS_EXCEPTION(ibx::EIBError, writer.Write("Nuovo", "vietato")); // by insert
+    writer.Write("Nome", "b");
+    writer.Write("Nuovo", "n");
+    QCOMPARE(ReadTabx(*guardedDatabase), (QList<TabxRow>{Global(1, "Nome", "b"), Global(2, "Nuovo", "n")}));
+}
+
+void SettingsTableTest::freesEveryStatementOnTheServer_data()
+{
+    QTest::addColumn<Sequence>("sequence");
+    QTest::addColumn<int>("preparedWhileAlive"); // -1: the sequence is one call
+    QTest::newRow("load") << Sequence::Load << 1;
+    QTest::newRow("save by update") << Sequence::SaveByUpdate << 2;
+    QTest::newRow("save by insert") << Sequence::SaveByInsert << 3;
+    QTest::newRow("save failing on the third setting") << Sequence::SaveFailingOnTheThird << 2;
+    QTest::newRow("one read") << Sequence::OneRead << -1;
+    QTest::newRow("one write") << Sequence::OneWrite << -1;
+}
+
+void SettingsTableTest::freesEveryStatementOnTheServer()
+{
+    QFETCH(Sequence, sequence);
+    QFETCH(int, preparedWhileAlive);
+    ExecSql(*database,
+            {"INSERT INTO TABX VALUES (1, 'Primo', 'p', NULL)", "INSERT INTO TABX VALUES (2, 'Secondo', 's', NULL)",
+             "INSERT INTO TABX VALUES (3, 'Terzo', 't', NULL)"});
+    const QStringList names = {"Primo", "Secondo", "Terzo"};
+    // A connection of its own, as the dialog's: nothing else runs on it.
+    auto connection = Connect(*server, databasePath);
+    QCOMPARE(preparedSettingsStatements(), 0);
+    switch (sequence) {
+    case Sequence::Load: {
+        TSettingsReader reader(*connection);
+        for (const QString& name : names)
+            QCOMPARE(reader.Read(name), name.left(1).toLower());
+        QCOMPARE(preparedSettingsStatements(), preparedWhileAlive);
+        break;
+    }
+    case Sequence::SaveByUpdate:
+    case Sequence::SaveByInsert:
+    case Sequence::SaveFailingOnTheThird: {
+        if (sequence == Sequence::SaveByInsert)
+            ExecSql(*database, {"DELETE FROM TABX"});
+        TSettingsWriter writer(*connection);
+        const bool failing = sequence == Sequence::SaveFailingOnTheThird;
+        writer.Write(names[0], "a");
+        writer.Write(names[1], "b");
+        if (failing)
+            QVERIFY_THROWS_EXCEPTION(ibx::EIBError, writer.Write(names[2], QString(1025, u'x')));
+        else
+            writer.Write(names[2], "c");
+        QCOMPARE(preparedSettingsStatements(), preparedWhileAlive);
+        QCOMPARE(ReadTabx(*database).value(2).testo, std::optional<QString>(failing ? "t" : "c"));
+        break;
+    }
+    case Sequence::OneRead:
+        QCOMPARE(ReadSetting(*connection, names[0]), QString("p"));
+        break;
+    case Sequence::OneWrite:
+        WriteSetting(*connection, "Nuovo", "n");
+        break;
+    }
+    // Gone on the server, not only in the client, while the connection stays open.
+    QCOMPARE(preparedSettingsStatements(), 0);
+    QVERIFY(connection->connected());
 }
 
 QTEST_GUILESS_MAIN(SettingsTableTest)

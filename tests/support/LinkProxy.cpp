@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -48,6 +49,12 @@ namespace {
 [[noreturn]] void fail(const char* what)
 {
     throw std::runtime_error(std::string("link proxy: ") + what + ": " + std::strerror(errno));
+}
+
+void sendWithoutDelay(int socket)
+{
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 void makeNonBlocking(int socket)
@@ -242,6 +249,11 @@ void TLinkProxy::acceptClient()
         return; // the client sees its connection closed, as with a refused one
     makeNonBlocking(link->client);
     makeNonBlocking(link->server);
+    // Each chunk goes on when its time has come, as the two ends send theirs (the
+    // client and the server both turn Nagle's algorithm off): held back for an
+    // acknowledgement, an answer would wait out the other end's delayed ACK.
+    sendWithoutDelay(link->client);
+    sendWithoutDelay(link->server);
     ++FConnectionsAccepted;
     FLinks.push_back(std::move(link));
 }

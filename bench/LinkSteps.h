@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+class FirebirdServer;
+class Report;
+
+// The dialog's steps over a relayed link (tests/support/LinkProxy): how many round
+// trips each takes on the wire, and how long it takes when each direction of the
+// link adds a delay, as a branch office's VPN does. The project runs against the
+// floor that prepares every statement for every setting. `filled` holds the twelve
+// global settings, `empty` none; the steps are time to ready (parse, attach, load),
+// load, save with the rows present and save into the empty table.
+
+// The round trips of each step, per step and per setting, for the project and the
+// floor, counted through a relay adding `oneWay` in each direction: on a link that
+// slow, the answer to a request the client does not wait for (the close of a
+// cursor, the free of a statement) cannot slip in between two of its requests and
+// split what it sends at once into two counted bursts, as it can on plain loopback.
+// A burst the client sends without waiting for its answer counts too: the frees that
+// end the project's sequences are one.
+void ReportRoundTrips(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty,
+                      std::chrono::milliseconds oneWay);
+
+// The times of each step through a relay adding `oneWay` in each direction.
+void ReportSlowLink(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty,
+                    std::chrono::milliseconds oneWay, int repetitions);
