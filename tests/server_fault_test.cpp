@@ -182,6 +182,7 @@ private slots:
     void serverKilledMidSaveKeepsExactlyWhatWasCommitted();
     void tooNarrowTestoRefusesTheTextWhole_data();
     void tooNarrowTestoRefusesTheTextWhole();
+    void refusedCloseAtTheEndIsReportedUnderTheProgramName();
 
 private:
     QString argumentFor(const QString& server, const QString& databasePath) const;
@@ -213,6 +214,19 @@ void ServerFaultTest::init()
 void ServerFaultTest::cleanupTestCase()
 {
     server.reset();
+}
+
+void ServerFaultTest::refusedCloseAtTheEndIsReportedUnderTheProgramName()
+{
+    StartedDialog dialog(argumentFor(server->server(), gatedPath), CORVELLA_DETACH_REFUSING_CLIENT);
+    QVERIFY2(dialog.isOpen(), qPrintable(dialog.reportTexts().join(u'\n')));
+    dialog->findChild<QPushButton*>("ButtonAnnullaChiudi")->click();
+    dialog.destroy();
+    // Not the start's or the save's report: the plain one, under the program's name.
+    QCOMPARE(dialog.reportTexts(),
+             QStringList{"Corvella\ncannot disconnect database with open transactions (1 active)"});
+    QCOMPARE(server->querySql(gatedPath, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = 'CORVELLA';"),
+             QString("0"));
 }
 
 QString ServerFaultTest::argumentFor(const QString& serverName, const QString& databasePath) const
