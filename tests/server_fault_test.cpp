@@ -8,6 +8,7 @@
 #include "support/FailedStart.h"
 #include "support/FirebirdServer.h"
 #include "support/OffscreenProgram.h"
+#include "support/SampleSettings.h"
 #include "support/StartedDialog.h"
 #include "support/Tabx.h"
 
@@ -38,11 +39,6 @@ const QString StartPrefix = "Impossibile inizializzare Corvella:\r\n";
 // The setting whose write the gate holds up: the fifth, so four are saved before it.
 constexpr qsizetype GatedSetting = 4;
 
-QString settingName(qsizetype index)
-{
-    return QLatin1String(SettingsCatalogue[index].settingName);
-}
-
 // Added to TABX as recommended: a gate. While another transaction holds the gate's
 // row, writing the gated setting waits inside the server.
 QString gateSchema()
@@ -65,23 +61,6 @@ GRANT ALL ON GATE TO TRIGGER TABX_GATE;
 QString quoted(QString text)
 {
     return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
-// A text for the setting: the printer mode is a list, the rest are edit boxes.
-QString sampleText(qsizetype index, const QString& edited, const QString& mode)
-{
-    return SettingsCatalogue[index].kind == TControlKind::PrinterModeList ? mode
-                                                                          : QString("%1-%2").arg(edited).arg(index);
-}
-
-QString newText(qsizetype index)
-{
-    return sampleText(index, "nuovo", "socket");
-}
-
-QString oldText(qsizetype index)
-{
-    return sampleText(index, "vecchio", "driver");
 }
 
 qint64 countOf(ibx::TIBDatabase& database, const QString& select)

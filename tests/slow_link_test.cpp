@@ -10,6 +10,7 @@
 #include "support/LinkProxy.h"
 #include "support/ModalReports.h"
 #include "support/ProgramArguments.h"
+#include "support/SampleSettings.h"
 #include "support/StartedDialog.h"
 #include "support/Tabx.h"
 
@@ -57,39 +58,9 @@ GRANT ALL ON TABX_WRITES TO TRIGGER TABX_WRITTEN;
 GRANT ALL ON TABX TO CORVELLA;
 )";
 
-QString settingName(qsizetype index)
-{
-    return QLatin1String(SettingsCatalogue[std::size_t(index)].settingName);
-}
-
-QString sampleText(qsizetype index, const QString& edited, const QString& mode)
-{
-    return SettingsCatalogue[std::size_t(index)].kind == TControlKind::PrinterModeList
-               ? mode
-               : QString("%1-%2").arg(edited).arg(index);
-}
-
-QString oldText(qsizetype index)
-{
-    return sampleText(index, "vecchio", "driver");
-}
-
-QString newText(qsizetype index)
-{
-    return sampleText(index, "nuovo", "socket");
-}
-
 qint64 countOf(ibx::TIBDatabase& database, const QString& select)
 {
-    ibx::TIBTransaction transaction(database);
-    ibx::TIBQuery query(database, transaction);
-    transaction.start();
-    query.setSQL({select});
-    query.open();
-    const qint64 count = query.fieldAsInteger("N").value_or(-1);
-    query.close();
-    transaction.commit();
-    return count;
+    return QueryScalar<qint64>(database, select).value_or(-1);
 }
 
 // Another program's uncommitted update of one setting's row, on an attachment of its
@@ -118,8 +89,8 @@ public:
         QStringList savedBefore;
         for (qsizetype index = 0; index < FIndex; ++index)
             savedBefore << QString("(NOME = '%1' AND TESTO = '%2')").arg(settingName(index), newText(index));
-        return countOf(*FDatabase, "SELECT COUNT(*) AS N FROM TABX WHERE " + savedBefore.join(" OR ")) == FIndex &&
-               countOf(*FDatabase, "SELECT COUNT(*) AS N FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
+        return countOf(*FDatabase, "SELECT COUNT(*) AS V FROM TABX WHERE " + savedBefore.join(" OR ")) == FIndex &&
+               countOf(*FDatabase, "SELECT COUNT(*) AS V FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
                                    "ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID WHERE A.MON$USER = '" +
                                        Operator +
                                        "' AND S.MON$STATE = 1 AND S.MON$SQL_TEXT STARTING WITH 'UPDATE TABX'") == 1;
@@ -247,7 +218,7 @@ QList<TabxRow> SlowLinkTest::rowsWith(qsizetype newUpTo)
 
 qint64 SlowLinkTest::writesOf(qsizetype index)
 {
-    return countOf(*database, "SELECT COUNT(*) AS N FROM TABX_WRITES WHERE NOME = '" + settingName(index) + "'");
+    return countOf(*database, "SELECT COUNT(*) AS V FROM TABX_WRITES WHERE NOME = '" + settingName(index) + "'");
 }
 
 QWidget* SlowLinkTest::control(TfrmMain& dialog, qsizetype index)
