@@ -25,26 +25,15 @@ FB_BIN=/usr/sbin/firebird
 die() { echo "firebird-server.sh: $*" >&2; exit 1; }
 command -v ss >/dev/null || die "ss (iproute2) is missing"
 
-# True if the pid runs (a zombie counts as dead: in containers PID 1 may never
-# reap the orphaned server, so /proc/<pid> stays around after it died).
-alive() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
-  [ -n "$state" ] && [ "$state" != Z ]
-}
+# A zombie counts as ended: in containers PID 1 may never reap the orphaned
+# server, so /proc/<pid> stays around after it died.
+source "$(dirname "${BASH_SOURCE[0]}")/lib/processes.sh"
 
 # True if the pid is a live firebird process (guards against pid reuse).
-is_firebird() { alive "$1" && [ "$(cat "/proc/$1/comm" 2>/dev/null)" = firebird ]; }
+is_firebird() { running "$1" && [ "$(cat "/proc/$1/comm" 2>/dev/null)" = firebird ]; }
 
 # TERM, wait up to 10 s, then KILL and wait up to 5 s more.
-stop_pid() {
-  local pid=$1
-  kill -TERM "$pid" 2>/dev/null || return 0
-  for _ in $(seq 100); do alive "$pid" || return 0; sleep 0.1; done
-  kill -KILL "$pid" 2>/dev/null || return 0
-  for _ in $(seq 50); do alive "$pid" || return 0; sleep 0.1; done
-  die "process $pid survived SIGKILL"
-}
+stop_or_die() { stop_pid "$1" || die "process $1 survived SIGKILL"; }
 
 # Environment of the server and of embedded tools working on its root. Not
 # FIREBIRD_BOOT_BUILD: that build mode makes every attachment SYSDBA, whatever
@@ -155,14 +144,14 @@ launch_once() {
   # Written at once so a caller killed meanwhile can still find the process.
   echo "$LAUNCHED_PID" > "$root/firebird.pid"
   for _ in $(seq 200); do
-    alive "$LAUNCHED_PID" || break
+    running "$LAUNCHED_PID" || break
     if ss -Hltnp "sport = :$port" | grep -q "pid=$LAUNCHED_PID,"; then
       is_firebird "$LAUNCHED_PID" && return 0
       break
     fi
     sleep 0.1
   done
-  stop_pid "$LAUNCHED_PID"
+  stop_or_die "$LAUNCHED_PID"
   wait "$LAUNCHED_PID" 2>/dev/null || true
   rm -f "$root/firebird.pid"
   return 1
@@ -178,7 +167,7 @@ start_watchdog() {
 
 # Stops the watchdog of server.env (checking it still is one: pid reuse).
 stop_watchdog() {
-  if [ -n "${FB_WATCHDOG_PID:-}" ] && alive "$FB_WATCHDOG_PID" \
+  if [ -n "${FB_WATCHDOG_PID:-}" ] && running "$FB_WATCHDOG_PID" \
      && grep -qa _watch "/proc/$FB_WATCHDOG_PID/cmdline" 2>/dev/null; then
     kill -TERM "$FB_WATCHDOG_PID" 2>/dev/null || true
   fi
@@ -230,7 +219,7 @@ cmd_restart() {
   root=$(cd "$1" && pwd -P)
   load_env "$root"
   stop_watchdog
-  if is_firebird "$FB_PID"; then stop_pid "$FB_PID"; fi
+  if is_firebird "$FB_PID"; then stop_or_die "$FB_PID"; fi
   launch "$root" "$FB_PORT" \
     || die "firebird did not restart on port $FB_PORT; see $root/firebird.log and /var/log/firebird/firebird3.0.log"
   start_watchdog "$LAUNCHED_PID"
@@ -241,7 +230,7 @@ cmd_stop() {
   [ $# -eq 1 ] || die "usage: stop <folder>"
   load_env "$1"
   stop_watchdog
-  if is_firebird "$FB_PID"; then stop_pid "$FB_PID"; fi
+  if is_firebird "$FB_PID"; then stop_or_die "$FB_PID"; fi
 }
 
 cmd_create_db() {
@@ -266,8 +255,8 @@ cmd_sql() {
 
 # Internal: stop server $2 once process $1 is gone.
 cmd_watch() {
-  while alive "$1" && alive "$2"; do sleep 1; done
-  if is_firebird "$2"; then stop_pid "$2"; fi
+  while running "$1" && running "$2"; do sleep 1; done
+  if is_firebird "$2"; then stop_or_die "$2"; fi
 }
 
 case ${1:-} in

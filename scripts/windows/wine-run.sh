@@ -14,7 +14,7 @@ cleanup() {
   local status=$?
   set +e
   if [ -n "$program_pid" ]; then
-    wine_stop_pid "$program_pid"
+    stop_pid "$program_pid"
     wait "$program_pid" 2>/dev/null
   fi
   wine_session_stop

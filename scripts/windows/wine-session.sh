@@ -17,25 +17,11 @@ export WINESERVER=/usr/lib/wine/wineserver64
 # Wine would offer to download Mono and Gecko, which is neither possible nor needed.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/processes.sh"
+
 wine_session_dir=
 wine_xvfb_pid=
 wine_server_pid=
-
-# True while the pid runs; a zombie has ended (only its status is left to collect).
-wine_running() {
-  local state
-  state=$(sed -n 's/.*) \(.\).*/\1/p' "/proc/$1/stat" 2>/dev/null) || return 1
-  [ -n "$state" ] && [ "$state" != Z ]
-}
-
-# TERM, then KILL after 10 s; returns once the process has ended.
-wine_stop_pid() {
-  local pid=$1
-  kill -TERM "$pid" 2>/dev/null || return 0
-  for _ in $(seq 100); do wine_running "$pid" || return 0; sleep 0.1; done
-  kill -KILL "$pid" 2>/dev/null || return 0
-  for _ in $(seq 50); do wine_running "$pid" || return 0; sleep 0.1; done
-}
 
 # The Windows name wine gives a Unix path (its drive Z: is the Unix root).
 wine_path() {
@@ -55,7 +41,7 @@ wine_session_start() {
   for _ in $(seq 200); do
     number=$(head -n 1 "$wine_session_dir/display" 2>/dev/null || true)
     [ -z "$number" ] || break
-    wine_running "$wine_xvfb_pid" || { echo "Xvfb ended: $(cat "$wine_session_dir/xvfb.log")" >&2; return 1; }
+    running "$wine_xvfb_pid" || { echo "Xvfb ended: $(cat "$wine_session_dir/xvfb.log")" >&2; return 1; }
     sleep 0.1
   done
   [ -n "$number" ] || { echo "Xvfb named no display within 20 s" >&2; return 1; }
@@ -97,12 +83,12 @@ wine_session_stop() {
   if [ -n "$wine_server_pid" ]; then
     # Every process of the prefix (services, the desktop, a program left over).
     "$WINESERVER" -k >/dev/null 2>&1 || true
-    wine_stop_pid "$wine_server_pid"
+    stop_pid "$wine_server_pid"
     wait "$wine_server_pid" 2>/dev/null || true
     wine_server_pid=
   fi
   if [ -n "$wine_xvfb_pid" ]; then
-    wine_stop_pid "$wine_xvfb_pid"
+    stop_pid "$wine_xvfb_pid"
     wait "$wine_xvfb_pid" 2>/dev/null || true
     wine_xvfb_pid=
   fi

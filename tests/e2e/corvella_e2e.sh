@@ -51,21 +51,7 @@ holder_pid=
 
 # --- processes ---------------------------------------------------------------
 
-# True while the pid runs; a zombie has ended (only its status is left to collect).
-running() {
-  local state
-  state=$(sed -n 's/.*) \(.\).*/\1/p' "/proc/$1/stat" 2>/dev/null) || return 1
-  [ -n "$state" ] && [ "$state" != Z ]
-}
-
-# TERM, then KILL after 5 s; returns once the process has ended.
-stop_pid() {
-  local pid=$1
-  kill -TERM "$pid" 2>/dev/null || return 0
-  for _ in $(seq 50); do running "$pid" || return 0; sleep 0.1; done
-  kill -KILL "$pid" 2>/dev/null || return 0
-  for _ in $(seq 50); do running "$pid" || return 0; sleep 0.1; done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/processes.sh"
 
 cleanup() {
   local status=$?

@@ -39,7 +39,7 @@ cleanup() {
   local status=$?
   set +e
   if [ -n "$launcher_pid" ]; then
-    wine_stop_pid "$launcher_pid"
+    stop_pid "$launcher_pid"
     wait "$launcher_pid" 2>/dev/null
   fi
   wine_session_stop
@@ -78,7 +78,7 @@ wait_for_report() {
       box=$ids
       return 0
     fi
-    wine_running "$launcher_pid" || fail "Corvella ended without a report: $(cat "$work/launch.log")"
+    running "$launcher_pid" || fail "Corvella ended without a report: $(cat "$work/launch.log")"
     sleep 0.1
   done
   fail "no window titled Error within 60 s"
@@ -106,10 +106,10 @@ expected_report() {
 # Waits up to 30 s for Corvella (and so its launcher) to end; sets launcher_status.
 wait_for_exit() {
   for _ in $(seq 300); do
-    wine_running "$launcher_pid" || break
+    running "$launcher_pid" || break
     sleep 0.1
   done
-  wine_running "$launcher_pid" && fail "Corvella is still running 30 s after its report closed"
+  running "$launcher_pid" && fail "Corvella is still running 30 s after its report closed"
   launcher_status=0
   wait "$launcher_pid" || launcher_status=$?
   launcher_pid=
