@@ -105,10 +105,11 @@ start_xvfb() {
 xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
 
 # Sets window to the id of the program's only visible window titled exactly $1,
-# polling for up to 20 s.
+# polling for up to 60 s: a bound against hanging, not a measure, since a sanitizer
+# build on a busy machine is slow.
 wait_window() {
   local ids
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     ids=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null || true)
     if [ -n "$ids" ]; then
       [ "$(wc -l <<<"$ids")" -eq 1 ] || fail "more than one window titled '$1': $ids"
@@ -118,7 +119,7 @@ wait_window() {
     running "$app_pid" || fail "Corvella ended before showing a window titled '$1'"
     sleep 0.1
   done
-  fail "no window titled '$1' within 20 s"
+  fail "no window titled '$1' within 60 s"
 }
 
 # True if the program shows a window titled exactly $1.
