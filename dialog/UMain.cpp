@@ -120,8 +120,13 @@ void TfrmMain::ParseCommandLine()
 
 void TfrmMain::ConnectDatabase()
 {
-    FDatabase->open(FParams->value(QStringLiteral("dbserver")) + u':' + FParams->value(QStringLiteral("dbalias")),
-                    FParams->value(QStringLiteral("dbuser")), FParams->value(QStringLiteral("dbpassword")));
+    FDatabase->open(DatabaseName(), FParams->value(QStringLiteral("dbuser")),
+                    FParams->value(QStringLiteral("dbpassword")));
+}
+
+QString TfrmMain::DatabaseName() const
+{
+    return FParams->value(QStringLiteral("dbserver")) + u':' + FParams->value(QStringLiteral("dbalias"));
 }
 
 void TfrmMain::LoadSettings()
@@ -138,8 +143,7 @@ std::optional<QString> TfrmMain::AwaitStart()
     QTimer progressDelay;
     progressDelay.setSingleShot(true);
     connect(&progressDelay, &QTimer::timeout, this, [this, &loop, &progress] {
-        progress = std::make_unique<TStartupProgress>(FParams->value(QStringLiteral("dbserver")) + u':' +
-                                                      FParams->value(QStringLiteral("dbalias")));
+        progress = std::make_unique<TStartupProgress>(DatabaseName());
         if (!FStartStep.isEmpty())
             progress->showReading(FStartStep);
         connect(progress.get(), &QDialog::rejected, &loop, [this, &loop] {
@@ -219,18 +223,13 @@ void TfrmMain::Saved()
         return;
     }
     FSaving = false;
-    FBusyLineDelay.stop();
-    FAbortDelay.stop();
-    unsetCursor();
+    EndBusyLine();
     close(); // the controls stay disabled: nothing can start another save
 }
 
 void TfrmMain::ReportSaveFailure(const QString& message)
 {
-    FBusyLineDelay.stop();
-    FAbortDelay.stop();
-    PanelSalvataggio->hide();
-    unsetCursor();
+    EndBusyLine();
     ShowErrorReport(QStringLiteral("Errore durante il salvataggio automatico:"), message);
     SetBusy(false);
 }
@@ -246,11 +245,16 @@ void TfrmMain::SetBusy(bool busy)
         lblSalvataggio->clear();
         FBusyLineDelay.start();
     } else {
-        unsetCursor();
-        FBusyLineDelay.stop();
-        FAbortDelay.stop();
-        PanelSalvataggio->hide();
+        EndBusyLine();
     }
+}
+
+void TfrmMain::EndBusyLine()
+{
+    FBusyLineDelay.stop();
+    FAbortDelay.stop();
+    PanelSalvataggio->hide();
+    unsetCursor();
 }
 
 void TfrmMain::ShowWriting(int index)

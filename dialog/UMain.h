@@ -52,6 +52,7 @@ private:
     void FormDestroy();
     void ParseCommandLine();
     void ConnectDatabase();
+    QString DatabaseName() const; // "server:alias", as the connection opens it
     void LoadSettings();
     void btnChiudiClick();
     void ButtonAnnullaChiudiClick();
@@ -63,6 +64,7 @@ private:
     void DatabaseFailed(const QString& message);
     void Saved();
     void SetBusy(bool busy);
+    void EndBusyLine();
     void ShowWriting(int index);
     void AbortSave();
     void ReportSaveFailure(const QString& message);
