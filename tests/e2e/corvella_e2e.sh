@@ -98,6 +98,11 @@ start_xvfb() {
   done
   [ -n "$number" ] || fail "Xvfb named no display within 10 s"
   export DISPLAY=":$number"
+  # No session bus here: left unset, libdbus in Qt's X11 integration would fork
+  # dbus-launch from its own thread, and in a sanitizer build that child can hang
+  # before exec (with SIGTERM blocked, as the program blocks it) while the window
+  # thread waits on the bus. An address that cannot connect fails at once instead.
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
   xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no clients"
 }
 
