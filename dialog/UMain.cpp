@@ -1,13 +1,13 @@
 #include "UMain.h"
 
-#include "CommandLine.h"
 #include "ControlBinding.h"
-#include "DatabaseWorker.h"
 #include "ErrorReport.h"
-#include "Exception.h"
-#include "ParameterList.h"
-#include "ProcessArguments.h"
 #include "StartupProgress.h"
+#include "commandline/CommandLine.h"
+#include "commandline/ProcessArguments.h"
+#include "common/Exception.h"
+#include "common/ParameterList.h"
+#include "storage/DatabaseWorker.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -24,7 +24,7 @@ cmake -S "$repo" -B "$sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLA_SAN
 cmake --build "$sanitize" -j "$(nproc)"
 # Every library, the program and every test must be compiled instrumented, not only
 # linked with the runtime.
-for flags in "$sanitize"/{ibx,dialog,app,tests}/CMakeFiles/*.dir/flags.make; do
+for flags in "$sanitize"/{ibx,common,commandline,storage,dialog,app,tests,bench}/CMakeFiles/*.dir/flags.make; do
   grep -q -- '-fsanitize=address,undefined' "$flags" \
     || { echo "built without the sanitizers: $flags" >&2; exit 1; }
 done

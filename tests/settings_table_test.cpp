@@ -5,8 +5,8 @@
 #include "support/FirebirdServer.h"
 #include "support/Tabx.h"
 
-#include "dialog/Exception.h"
-#include "dialog/SettingsTable.h"
+#include "common/Exception.h"
+#include "storage/SettingsTable.h"
 
 #include "ibx/EIBError.h"
 

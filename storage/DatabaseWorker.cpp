@@ -1,8 +1,8 @@
 #include "DatabaseWorker.h"
 
-#include "Exception.h"
-#include "SettingsCatalogue.h"
 #include "SettingsTable.h"
+#include "common/Exception.h"
+#include "dialog/SettingsCatalogue.h"
 
 TDatabaseWorker::TDatabaseWorker(const QString& clientLibrary)
     : FDatabase(std::make_unique<ibx::TIBDatabase>(clientLibrary))

@@ -5,7 +5,7 @@
 #include <QList>
 
 #ifdef _WIN32
-#include "RawCommandLine.h"
+#include "WindowsRawCommandLine.h"
 #endif
 
 // The process's own arguments, of which only the first is read. Its tokens carry
