@@ -56,16 +56,20 @@ work=$(mktemp -d /tmp/corvella-msi-test.XXXXXX)
 server="$work/server"
 launcher_pid=
 launcher_status=
+child_pid=
 window=
 passed=
 
 cleanup() {
   local status=$?
   set +e
-  if [ -n "$launcher_pid" ]; then
-    stop_pid "$launcher_pid"
-    wait "$launcher_pid" 2>/dev/null
-  fi
+  local pid
+  for pid in "$launcher_pid" "$child_pid"; do
+    if [ -n "$pid" ]; then
+      stop_pid "$pid"
+      wait "$pid" 2>/dev/null
+    fi
+  done
   wine_session_stop
   if [ -f "$server/server.env" ]; then bash "$server_sh" stop "$server" >/dev/null 2>&1; fi
   rm -rf "$work"
@@ -80,6 +84,17 @@ trap 'exit 143' TERM HUP
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "== $*"; }
 xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
+
+# Runs a command as a child whose pid cleanup knows, so that a signal to the test
+# stops it too; returns its status.
+child() {
+  "$@" &
+  child_pid=$!
+  local status=0
+  wait "$child_pid" || status=$?
+  child_pid=
+  return "$status"
+}
 
 expect_same() {
   if [ "$1" != "$2" ]; then
@@ -106,25 +121,27 @@ installed_program="${installed_location}Corvella.exe"
 # msiexec with the arguments given, quiet; sets msiexec_status.
 msiexec() {
   msiexec_status=0
-  timeout 300 "$WINELOADER" msiexec "$@" /qn >"$work/msiexec.log" 2>&1 || msiexec_status=$?
+  child timeout 300 "$WINELOADER" msiexec "$@" /qn >"$work/msiexec.log" 2>&1 || msiexec_status=$?
 }
 
-# Every entry of the Uninstall keys (64- and 32-bit view) whose DisplayName is
-# Corvella, one a line: <key name> <DisplayVersion> <Publisher> <InstallLocation>,
-# tab-separated.
-corvella_entries() {
+# Sets entries to every entry of the Uninstall keys (64- and 32-bit view) whose
+# DisplayName is Corvella, one a line: <key name> <DisplayVersion> <Publisher>
+# <InstallLocation>, tab-separated.
+read_entries() {
   local key
+  : >"$work/registry"
   for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
              'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall'; do
-    timeout 60 "$WINELOADER" reg query "$key" /s 2>/dev/null | tr -d '\r' || true
-  done | awk -F '    ' '
+    child timeout 60 "$WINELOADER" reg query "$key" /s >>"$work/registry" 2>/dev/null || true
+  done
+  entries=$(tr -d '\r' <"$work/registry" | awk -F '    ' '
     function flush() { if (name == "Corvella") print key "\t" display_version "\t" publisher_name "\t" location }
     /^HKEY_/ { flush(); key = $0; sub(/.*\\/, "", key); name = display_version = publisher_name = location = ""; next }
     $2 == "DisplayName" && $3 == "REG_SZ" { name = $4 }
     $2 == "DisplayVersion" && $3 == "REG_SZ" { display_version = $4 }
     $2 == "Publisher" && $3 == "REG_SZ" { publisher_name = $4 }
     $2 == "InstallLocation" && $3 == "REG_SZ" { location = $4 }
-    END { flush() }'
+    END { flush() }')
 }
 
 # Every file of the Corvella folder is installed, and nothing else.
@@ -218,7 +235,8 @@ wine_session_start
 FB_WATCH_PID=$$ bash "$server_sh" start "$server" >/dev/null
 # shellcheck disable=SC1091
 . "$server/server.env"
-[ -z "$(corvella_entries)" ] || fail "the fresh prefix already has a Corvella entry"
+read_entries
+[ -z "$entries" ] || fail "the fresh prefix already has a Corvella entry"
 
 step "msiexec /i, quiet: every file in Program Files\\Corvella, one entry in the Uninstall key"
 msiexec /i "$(wine_path "$package")"
@@ -227,7 +245,8 @@ for file in Corvella.exe fbclient.dll platforms/qwindows.dll; do
   [ -f "$install_folder/$file" ] || fail "no $file in $install_folder"
 done
 expect_installed_folder
-expect_same "$product_code	$version	$publisher	$installed_location" "$(corvella_entries)" "the Corvella entries under the Uninstall key"
+read_entries
+expect_same "$product_code	$version	$publisher	$installed_location" "$entries" "the Corvella entries under the Uninstall key"
 echo "installed $(find "$install_folder" -type f | wc -l) files; entry $product_code, version $version"
 
 step "the version resource of the installed Corvella.exe"
@@ -301,7 +320,8 @@ newer_product_code=$(msi_property "$newer" ProductCode)
 [ "$newer_product_code" != "$product_code" ] || fail "the newer package has the same ProductCode"
 msiexec /i "$(wine_path "$newer")"
 [ "$msiexec_status" -eq 0 ] || fail "msiexec /i of the newer package ended with status $msiexec_status: $(cat "$work/msiexec.log")"
-expect_same "$newer_product_code	$higher_version	$publisher	$installed_location" "$(corvella_entries)" \
+read_entries
+expect_same "$newer_product_code	$higher_version	$publisher	$installed_location" "$entries" \
   "the Corvella entries under the Uninstall key after the upgrade"
 expect_installed_folder
 echo "entry $newer_product_code, version $higher_version"
@@ -312,7 +332,8 @@ msiexec /i "$(wine_path "$package")"
 [ "$msiexec_status" -eq $((1603 % 256)) ] \
   || fail "msiexec /i of the older package over the newer one ended with status $msiexec_status, expected 1603 % 256"
 echo "msiexec /i refused it: status 1603"
-expect_same "$newer_product_code	$higher_version	$publisher	$installed_location" "$(corvella_entries)" \
+read_entries
+expect_same "$newer_product_code	$higher_version	$publisher	$installed_location" "$entries" \
   "the Corvella entries under the Uninstall key after the refused downgrade"
 expect_installed_folder
 
@@ -320,7 +341,8 @@ step "msiexec /x of the installed product, quiet: folder and entry gone"
 msiexec /x "$newer_product_code"
 [ "$msiexec_status" -eq 0 ] || fail "msiexec /x ended with status $msiexec_status: $(cat "$work/msiexec.log")"
 [ ! -e "$install_folder" ] || fail "$install_folder is still there: $(find "$install_folder")"
-[ -z "$(corvella_entries)" ] || fail "a Corvella entry is still under the Uninstall key: $(corvella_entries)"
+read_entries
+[ -z "$entries" ] || fail "a Corvella entry is still under the Uninstall key: $entries"
 
 passed=yes
 step "all cases passed"
