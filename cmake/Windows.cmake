@@ -9,6 +9,20 @@ find_file(CORVELLA_HOST_IBASE_H ibase.h PATHS /usr/include /usr/include/firebird
 set(CORVELLA_FIREBIRD_INCLUDE_DIR "${PROJECT_BINARY_DIR}/firebird-include")
 configure_file("${CORVELLA_HOST_IBASE_H}" "${CORVELLA_FIREBIRD_INCLUDE_DIR}/ibase.h" COPYONLY)
 
+# Who publishes Corvella on Windows: the version resource's CompanyName and
+# LegalCopyright, and the publisher that "Programs and Features" shows for the MSI
+# package. Placeholders, like the Debian package's maintainer, for the owners to set.
+set(CORVELLA_PUBLISHER "Corvella maintainers"
+    CACHE STRING "The publisher of the Windows program and its MSI package (CompanyName, Manufacturer)")
+set(CORVELLA_COPYRIGHT "Copyright 2026 the Corvella developers"
+    CACHE STRING "The LegalCopyright of the Windows program's version resource")
+
+# What scripts/windows/build.sh needs to build the MSI package, one a line: the
+# version, the publisher and the package's file name.
+set(CORVELLA_MSI_NAME "Corvella-${PROJECT_VERSION}-x64.msi")
+file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/windows-package.txt"
+     CONTENT "${PROJECT_VERSION}\n${CORVELLA_PUBLISHER}\n${CORVELLA_MSI_NAME}\n")
+
 if(NOT CMAKE_CROSSCOMPILING)
   return()
 endif()

@@ -45,3 +45,16 @@ if(CORVELLA_WINDOWS_DIST)
   set_tests_properties(corvella_wine_e2e PROPERTIES ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wine-prefix"
                                                     RESOURCE_LOCK wine_prefix TIMEOUT 600)
 endif()
+
+# The MSI package that scripts/windows/build.sh builds beside the zip, installed,
+# upgraded and removed with msiexec in a wine prefix of its own; the installed
+# program runs against a private Firebird server on Linux.
+set(CORVELLA_WINDOWS_PACKAGES "" CACHE PATH "The folder where scripts/windows/build.sh puts the zip and the MSI package")
+if(CORVELLA_WINDOWS_DIST AND CORVELLA_WINDOWS_PACKAGES)
+  add_test(NAME corvella_msi_test
+           COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/e2e/corvella_msi_test.sh"
+                   "${CORVELLA_WINDOWS_PACKAGES}/${CORVELLA_MSI_NAME}" "${CORVELLA_WINDOWS_DIST}"
+                   "${PROJECT_VERSION}" "${CORVELLA_PUBLISHER}" "${CORVELLA_COPYRIGHT}" "$<TARGET_FILE:raw_launch>")
+  set_tests_properties(corvella_msi_test PROPERTIES ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wine-prefix-msi"
+                                                    TIMEOUT 900)
+endif()

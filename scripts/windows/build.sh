@@ -4,6 +4,7 @@
 # source), then Corvella.exe and the test programs that run under wine, then
 #   build-windows/dist/Corvella/             Corvella.exe with every DLL it loads
 #   build-windows/Corvella-windows-x86_64.zip
+#   build-windows/Corvella-<version>-x64.msi  the same folder as a Windows Installer package
 # Run as root (it installs its packages); a few minutes with the cache, half an
 # hour more without it.
 #   build.sh --cross-qt-at-hand   only says (by its status) whether the cross Qt is
@@ -50,6 +51,8 @@ packages=(
   # the tests under wine: 64-bit wine on a private Xvfb, driven with xdotool, the
   # reports read through the clipboard
   wine wine64 xvfb xdotool xclip
+  # the MSI package: wixl and wixl-heat build it, msiinfo reads it back
+  wixl msitools
 )
 SUDO=
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
@@ -85,6 +88,7 @@ fi
 
 # --- Corvella.exe and the test programs ------------------------------------------
 "$qt/bin/qt-cmake" -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVELLA_WINDOWS_DIST="$dist" \
+  -DCORVELLA_WINDOWS_PACKAGES="$out" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
@@ -128,3 +132,12 @@ done
 
 echo "built $zip ($(du -k "$zip" | cut -f1) KiB):"
 (cd "$out/dist" && find Corvella -type f | sort)
+
+# --- the MSI package ---------------------------------------------------------------
+# Every file of dist/Corvella/, installed per machine into Program Files\Corvella\
+# (packaging/windows/Corvella.wxs); the version and publisher as CMake has them.
+{ read -r version; read -r publisher; read -r msi_name; } <"$build/windows-package.txt"
+msi="$out/$msi_name"
+rm -f "$out"/Corvella-*-x64.msi
+bash "$here/build-msi.sh" "$dist" "$version" "$publisher" "$msi"
+echo "built $msi ($(du -k "$msi" | cut -f1) KiB)"

@@ -1,0 +1,348 @@
+#!/usr/bin/env bash
+# The MSI package under wine, as an administrator deploys it: a quiet install, the
+# installed program (its usage report, then against a private Firebird server on
+# Linux), a quiet upgrade to a package of a higher version, a quiet uninstall; and
+# the version resource of the installed Corvella.exe.
+#
+#   corvella_msi_test.sh <package.msi> <Corvella folder> <version> <publisher> <copyright> <raw_launch.exe>
+#
+# <Corvella folder> is the folder the package was built from (every file of it must be
+# installed); the package of the higher version is built from it here with
+# scripts/windows/build-msi.sh. Needs WINEPREFIX: a prefix of this test alone, made
+# afresh (so no earlier install is in it) and removed when the test passes.
+# Everything it starts (Xvfb, wine and its wineserver, the Firebird server) it stops
+# by pid on every way out; every wait is a bounded poll.
+set -euo pipefail
+
+usage() {
+  echo "usage: $0 <package.msi> <Corvella folder> <version> <publisher> <copyright> <raw_launch.exe>" >&2
+  exit 2
+}
+[ $# -eq 6 ] || usage
+[ -f "$1" ] || { echo "no package $1 (scripts/windows/build.sh builds it)" >&2; exit 2; }
+package=$(readlink -f "$1")
+dist=$(readlink -f "$2")
+version=$3
+publisher=$4
+copyright=$5
+raw_launch=$(readlink -f "$6")
+[ -f "$dist/Corvella.exe" ] || { echo "no Corvella.exe in $dist" >&2; exit 2; }
+for tool in Xvfb xdotool xclip timeout msiinfo isql-fb /usr/bin/python3; do
+  command -v "$tool" >/dev/null \
+    || { echo "missing $tool (scripts/install-deps.sh and scripts/windows/build.sh install it)" >&2; exit 2; }
+done
+: "${WINEPREFIX:?a wine prefix of this test alone}"
+case $WINEPREFIX in
+  /*/*) ;;
+  *) echo "WINEPREFIX must be an absolute path below a folder: $WINEPREFIX" >&2; exit 2 ;;
+esac
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+server_sh="$repo/scripts/firebird-server.sh"
+
+# Nothing of the caller's Qt or DLL folders: the installed program finds what it
+# loads in its own folder or not at all.
+unset CORVELLA_WINE_DLL_DIRS CORVELLA_WINE_QT_PLUGINS
+for name in $(compgen -e); do
+  if [[ $name == QT_* ]]; then unset "$name"; fi
+done
+# A fresh prefix: an install left in it by an earlier run would change every case.
+rm -rf "$WINEPREFIX"
+source "$repo/scripts/windows/wine-session.sh"
+
+# Under /tmp, not $TMPDIR: the database path travels in the space-separated argument.
+work=$(mktemp -d /tmp/corvella-msi-test.XXXXXX)
+server="$work/server"
+launcher_pid=
+launcher_status=
+child_pid=
+window=
+passed=
+
+cleanup() {
+  local status=$?
+  set +e
+  local pid
+  for pid in "$launcher_pid" "$child_pid"; do
+    if [ -n "$pid" ]; then
+      stop_pid "$pid"
+      wait "$pid" 2>/dev/null
+    fi
+  done
+  wine_session_stop
+  if [ -f "$server/server.env" ]; then bash "$server_sh" stop "$server" >/dev/null 2>&1; fi
+  rm -rf "$work"
+  # Kept after a failure, to look into; 700 MB, so not after a pass.
+  if [ -n "$passed" ]; then rm -rf "$WINEPREFIX"; fi
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "== $*"; }
+xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
+
+# Runs a command as a child whose pid cleanup knows, so that a signal to the test
+# stops it too; returns its status.
+child() {
+  "$@" &
+  child_pid=$!
+  local status=0
+  wait "$child_pid" || status=$?
+  child_pid=
+  return "$status"
+}
+
+expect_same() {
+  if [ "$1" != "$2" ]; then
+    echo "--- $3: expected (-) and found (+)" >&2
+    diff <(printf '%s\n' "$1") <(printf '%s\n' "$2") >&2 || true
+    fail "$3 differs"
+  fi
+}
+
+# --- the packages --------------------------------------------------------------
+
+# A property of an MSI package's Property table.
+msi_property() {
+  msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' -v name="$2" '$1 == name { print $2 }'
+}
+
+# The next version: the build number one up (1.0.0 -> 1.0.1).
+higher_version=${version%.*}.$((${version##*.} + 1))
+
+install_folder="$WINEPREFIX/drive_c/Program Files/Corvella"
+installed_location="C:\\Program Files\\Corvella\\"
+installed_program="${installed_location}Corvella.exe"
+
+# msiexec with the arguments given, quiet; sets msiexec_status.
+msiexec() {
+  msiexec_status=0
+  child timeout 300 "$WINELOADER" msiexec "$@" /qn >"$work/msiexec.log" 2>&1 || msiexec_status=$?
+}
+
+# Sets entries to every entry of the Uninstall keys (64- and 32-bit view) whose
+# DisplayName is Corvella, one a line: <key name> <DisplayVersion> <Publisher>
+# <InstallLocation>, tab-separated.
+read_entries() {
+  local key
+  : >"$work/registry"
+  for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
+             'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall'; do
+    child timeout 60 "$WINELOADER" reg query "$key" /s >>"$work/registry" 2>/dev/null || true
+  done
+  entries=$(tr -d '\r' <"$work/registry" | awk -F '    ' '
+    function flush() { if (name == "Corvella") print key "\t" display_version "\t" publisher_name "\t" location }
+    /^HKEY_/ { flush(); key = $0; sub(/.*\\/, "", key); name = display_version = publisher_name = location = ""; next }
+    $2 == "DisplayName" && $3 == "REG_SZ" { name = $4 }
+    $2 == "DisplayVersion" && $3 == "REG_SZ" { display_version = $4 }
+    $2 == "Publisher" && $3 == "REG_SZ" { publisher_name = $4 }
+    $2 == "InstallLocation" && $3 == "REG_SZ" { location = $4 }
+    END { flush() }')
+}
+
+# Every file of the Corvella folder is installed, and nothing else.
+expect_installed_folder() {
+  [ -d "$install_folder" ] || fail "no folder $install_folder"
+  diff -r "$dist" "$install_folder" >"$work/folder.diff" \
+    || fail "the installed folder differs from $dist: $(cat "$work/folder.diff")"
+}
+
+# --- the installed program -----------------------------------------------------
+
+# Starts the installed Corvella.exe with exactly the command line $1 after its name.
+launch() {
+  printf '"%s" %s' "$installed_program" "$1" >"$work/command-line"
+  "$WINELOADER" "$raw_launch" "$(wine_path "$work/command-line")" "$(wine_path "$work/pid")" \
+    >"$work/launch.log" 2>&1 &
+  launcher_pid=$!
+}
+
+# Sets window to the only visible window titled exactly $1 whose width is at least
+# $2, polling up to 60 s (wine starts a Qt program in a few seconds, more on a loaded
+# machine). The start's progress window is titled Corvella too, but is narrower.
+wait_for_window() {
+  local ids id width matches
+  for _ in $(seq 600); do
+    ids=$(xdotool search --all --onlyvisible --name "^$1\$" 2>/dev/null || true)
+    matches=()
+    for id in $ids; do
+      width=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | sed -n 's/^WIDTH=//p')
+      if [ -n "$width" ] && [ "$width" -ge "$2" ]; then matches+=("$id"); fi
+    done
+    if [ ${#matches[@]} -gt 0 ]; then
+      [ ${#matches[@]} -eq 1 ] || fail "more than one window titled '$1': ${matches[*]}"
+      window=${matches[0]}
+      return 0
+    fi
+    running "$launcher_pid" || fail "Corvella ended without a window titled '$1': $(cat "$work/launch.log")"
+    sleep 0.1
+  done
+  fail "no window titled '$1' within 60 s"
+}
+
+# Waits up to 30 s for Corvella (and so its launcher) to end; fails unless its status is $1.
+expect_exit() {
+  for _ in $(seq 300); do
+    running "$launcher_pid" || break
+    sleep 0.1
+  done
+  running "$launcher_pid" && fail "Corvella is still running 30 s after it was told to end"
+  launcher_status=0
+  wait "$launcher_pid" || launcher_status=$?
+  launcher_pid=
+  [ "$launcher_status" -eq "$1" ] || fail "Corvella ended with status $launcher_status, expected $1"
+}
+
+# The report's text as Ctrl+C copies a Windows message box: title, text, buttons.
+copied_report() {
+  xdo windowfocus --sync "$window"
+  local text=
+  for _ in $(seq 100); do
+    xdo key ctrl+c
+    text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | sed 's/[[:space:]]*$//' || true)
+    [ -z "$text" ] || break
+    sleep 0.2
+  done
+  printf '%s' "$text"
+}
+
+# All of TABX, one row a line: CODICE|NOME|"TESTO"|UTENTE, NULL unquoted.
+dump_tabx() {
+  printf '%s\n' "set heading off;" \
+    "select codice || '|' || nome || '|' || coalesce('\"' || testo || '\"', 'NULL') || '|'
+            || coalesce(cast(utente as varchar(11)), 'NULL') from tabx order by codice;" \
+    | bash "$server_sh" sql "$server" "$1" | sed -e 's/[[:space:]]*$//' -e '/^$/d'
+}
+
+# --- the cases -------------------------------------------------------------------
+
+step "the package: name, version, publisher, per machine, 64-bit"
+product_code=$(msi_property "$package" ProductCode)
+upgrade_code=$(msi_property "$package" UpgradeCode)
+expect_same "Corvella|$version|$publisher|1" \
+  "$(msi_property "$package" ProductName)|$(msi_property "$package" ProductVersion)|$(msi_property "$package" Manufacturer)|$(msi_property "$package" ALLUSERS)" \
+  "ProductName|ProductVersion|Manufacturer|ALLUSERS"
+msiinfo suminfo "$package" | grep -qx 'Template: x64;1033' || fail "the package is not an x64 one: $(msiinfo suminfo "$package")"
+echo "ProductCode $product_code, UpgradeCode $upgrade_code, $(du -k "$package" | cut -f1) KiB"
+
+step "starting Xvfb, wine in a fresh prefix and a private Firebird server"
+wine_session_start
+# FB_WATCH_PID: should this shell be killed outright, the server stops by itself.
+FB_WATCH_PID=$$ bash "$server_sh" start "$server" >/dev/null
+# shellcheck disable=SC1091
+. "$server/server.env"
+read_entries
+[ -z "$entries" ] || fail "the fresh prefix already has a Corvella entry"
+
+step "msiexec /i, quiet: every file in Program Files\\Corvella, one entry in the Uninstall key"
+msiexec /i "$(wine_path "$package")"
+[ "$msiexec_status" -eq 0 ] || fail "msiexec /i ended with status $msiexec_status: $(cat "$work/msiexec.log")"
+for file in Corvella.exe fbclient.dll platforms/qwindows.dll; do
+  [ -f "$install_folder/$file" ] || fail "no $file in $install_folder"
+done
+expect_installed_folder
+read_entries
+expect_same "$product_code	$version	$publisher	$installed_location" "$entries" "the Corvella entries under the Uninstall key"
+echo "installed $(find "$install_folder" -type f | wc -l) files; entry $product_code, version $version"
+
+step "the version resource of the installed Corvella.exe"
+expect_same "FixedFileVersion=$version.0
+FixedProductVersion=$version.0
+000004B0:CompanyName=$publisher
+000004B0:FileDescription=Corvella settings editor
+000004B0:FileVersion=$version
+000004B0:InternalName=Corvella
+000004B0:LegalCopyright=$copyright
+000004B0:OriginalFilename=Corvella.exe
+000004B0:ProductName=Corvella
+000004B0:ProductVersion=$version" \
+  "$(/usr/bin/python3 "$repo/tests/wine/version_resource.py" "$install_folder/Corvella.exe")" \
+  "the version resource"
+
+step "the installed program without an argument: the usage report, status 1"
+launch ""
+wait_for_window Error 1
+rule=---------------------------
+expect_same "$rule
+Error
+$rule
+Impossibile inizializzare Corvella:
+Parametri mancanti.
+Utilizzo:
+  Corvella.exe \"Codice_utente 1 DBServer <ip> DBalias <alias> DBuser <utente> DBpassword <pwd>\"
+$rule
+OK
+$rule" "$(copied_report)" "the report"
+xdo windowfocus --sync "$window"
+xdo key Return
+expect_exit 1
+
+step "the installed program against the private server: Esc writes the twelve settings, status 0"
+db="$work/installed.fdb"
+bash "$server_sh" create-db "$server" "$db" "$repo/sql/tabx.sql" >/dev/null 2>&1 || fail "creating $db failed"
+bash "$server_sh" sql "$server" "$db" "$here/sample-rows.sql" >/dev/null || fail "the sample rows failed"
+launch "\"Codice_utente 1 DBServer $FB_SERVER DBalias $db DBuser SYSDBA DBpassword $FB_PASSWORD\""
+# The dialog is 600 pixels wide; the start's progress window is narrower.
+wait_for_window Corvella 600
+xdo windowfocus --sync "$window"
+# From the row of tabs: mode list, driver, IP, warehouse; a new warehouse, then Esc.
+xdo key --delay 100 Tab Up Tab Tab Tab ctrl+a
+xdo type --delay 100 MSI01
+xdo key Escape
+expect_exit 0
+# The warehouse and mode as edited, the missing four inserted with the next codes,
+# the user's row and the other program's setting untouched.
+expect_same '1|StampaUbicMagazzinoPredefinito|"MSI01"|NULL
+2|StampaUbicModoSceltaStampante|"driver"|NULL
+3|StampaUbicDriverStampantePredefinito|"Zebra ZD420"|NULL
+4|StampaUbicIpStampantePredefinito|"192.168.10.40"|NULL
+5|StampaUbicPortaSocketPredefinita|"9100"|NULL
+6|AggOutletBrenzalSitoUrl|"https://outlet.example.com/aggiorna"|NULL
+7|AggOutletBrenzalSitoUtente|"brenzal"|NULL
+8|AggOutletBrenzalSitoPasswordApplicazione|"s3greta"|NULL
+9|StampaUbicMagazzinoPredefinito|"MAG07"|42
+20|AltroProgrammaImpostazione|"non toccare"|NULL
+21|AggOutletBrenzalIDApertura|""|NULL
+22|AggOutletBrenzalMagazzino|""|NULL
+23|AggOutletBrenzalSitoPaginaIdIta|""|NULL
+24|AggOutletBrenzalSitoPaginaIdEn|""|NULL' "$(dump_tabx "$db")" "TABX after Esc"
+
+step "a package of version $higher_version installs over it: one entry, the new version"
+newer="$work/Corvella-$higher_version-x64.msi"
+bash "$repo/scripts/windows/build-msi.sh" "$dist" "$higher_version" "$publisher" "$newer" >"$work/build-msi.log" 2>&1 \
+  || fail "building the package of version $higher_version failed: $(cat "$work/build-msi.log")"
+newer_product_code=$(msi_property "$newer" ProductCode)
+[ "$(msi_property "$newer" UpgradeCode)" = "$upgrade_code" ] || fail "the newer package has another UpgradeCode"
+[ "$newer_product_code" != "$product_code" ] || fail "the newer package has the same ProductCode"
+msiexec /i "$(wine_path "$newer")"
+[ "$msiexec_status" -eq 0 ] || fail "msiexec /i of the newer package ended with status $msiexec_status: $(cat "$work/msiexec.log")"
+read_entries
+expect_same "$newer_product_code	$higher_version	$publisher	$installed_location" "$entries" \
+  "the Corvella entries under the Uninstall key after the upgrade"
+expect_installed_folder
+echo "entry $newer_product_code, version $higher_version"
+
+step "the older package again: refused (a newer version is installed), nothing changes"
+msiexec /i "$(wine_path "$package")"
+# 1603, "fatal error during installation", of which a Unix status keeps the low byte.
+[ "$msiexec_status" -eq $((1603 % 256)) ] \
+  || fail "msiexec /i of the older package over the newer one ended with status $msiexec_status, expected 1603 % 256"
+echo "msiexec /i refused it: status 1603"
+read_entries
+expect_same "$newer_product_code	$higher_version	$publisher	$installed_location" "$entries" \
+  "the Corvella entries under the Uninstall key after the refused downgrade"
+expect_installed_folder
+
+step "msiexec /x of the installed product, quiet: folder and entry gone"
+msiexec /x "$newer_product_code"
+[ "$msiexec_status" -eq 0 ] || fail "msiexec /x ended with status $msiexec_status: $(cat "$work/msiexec.log")"
+[ ! -e "$install_folder" ] || fail "$install_folder is still there: $(find "$install_folder")"
+read_entries
+[ -z "$entries" ] || fail "a Corvella entry is still under the Uninstall key: $entries"
+
+passed=yes
+step "all cases passed"
