@@ -2,7 +2,7 @@
 
 #include "ControlBinding.h"
 #include "ErrorReport.h"
-#include "StartupProgress.h"
+#include "StartupWait.h"
 #include "commandline/CommandLine.h"
 #include "commandline/ProcessArguments.h"
 #include "common/Exception.h"
@@ -11,7 +11,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -24,19 +23,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long the database may keep the operator waiting before the window says so.
+// How long a save may keep the operator waiting before the window says so.
 constexpr auto ShowWaitingAfter = 500ms;
 // How long an interrupted statement may take to come back before the connection is
 // given up: longer means the server cannot be reached at all.
 constexpr auto AbortInterruptedAfter = 3s;
 
-// The setting as the operator knows it: its label's caption without the colon.
-QString SettingCaption(int index)
+// The setting as the operator knows it: its label's caption without the colon, in
+// double quotes.
+QString SettingCaption(std::size_t index)
 {
-    QString caption = QString::fromUtf8(SettingsCatalogue[std::size_t(index)].caption);
+    QString caption = QString::fromUtf8(SettingsCatalogue[index].caption);
     if (caption.endsWith(u':'))
         caption.chop(1);
     return u'"' + caption + u'"';
+}
+
+QStringList SettingCaptions()
+{
+    QStringList captions;
+    for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index)
+        captions << SettingCaption(index);
+    return captions;
 }
 
 } // namespace
@@ -66,20 +74,14 @@ void TfrmMain::FormCreate()
 {
     FParams = std::make_unique<TParameterList>();
     FDatabase = std::make_unique<TDatabaseWorker>(FClientLibrary);
-    connect(FDatabase.get(), &TDatabaseWorker::opened, this, [this] { ShowStartStep(0); });
-    connect(FDatabase.get(), &TDatabaseWorker::settingRead, this, &TfrmMain::SettingRead);
-    connect(FDatabase.get(), &TDatabaseWorker::loaded, this, [this] {
-        if (FStartLoop)
-            FStartLoop->quit();
-    });
-    connect(FDatabase.get(), &TDatabaseWorker::writing, this, &TfrmMain::ShowWriting);
-    connect(FDatabase.get(), &TDatabaseWorker::saved, this, &TfrmMain::Saved);
-    connect(FDatabase.get(), &TDatabaseWorker::failed, this, &TfrmMain::DatabaseFailed);
     FReadyToSave = false;
     setWindowTitle(QStringLiteral("Corvella"));
     std::optional<QString> failure;
+    std::unique_ptr<TStartupWait> wait;
     try {
         ParseCommandLine();
+        wait = std::make_unique<TStartupWait>(*FDatabase, DatabaseName(), SettingCaptions(),
+                                              [this](int index, const QString& text) { TakeSettingText(index, text); });
         ConnectDatabase();
         LoadSettings();
     } catch (const std::exception& error) {
@@ -88,7 +90,12 @@ void TfrmMain::FormCreate()
     // Built while the server answers: the database thread has its requests already.
     CreateControls();
     if (!failure)
-        failure = AwaitStart();
+        failure = wait->run();
+    FStartAbandoned = wait && wait->abandoned();
+    wait.reset(); // from here the database's signals are the save's
+    connect(FDatabase.get(), &TDatabaseWorker::writing, this, &TfrmMain::ShowWriting);
+    connect(FDatabase.get(), &TDatabaseWorker::saved, this, &TfrmMain::Saved);
+    connect(FDatabase.get(), &TDatabaseWorker::failed, this, &TfrmMain::ReportSaveFailure);
     if (FStartAbandoned)
         return;
     if (!failure) {
@@ -134,66 +141,12 @@ void TfrmMain::LoadSettings()
     FDatabase->load(); // each text comes back to SettingRead, in catalogue order
 }
 
-std::optional<QString> TfrmMain::AwaitStart()
+void TfrmMain::TakeSettingText(int index, const QString& text)
 {
-    QEventLoop loop;
-    // Built only once the start has kept the operator waiting: a normal start pays
-    // nothing for it.
-    std::unique_ptr<TStartupProgress> progress;
-    QTimer progressDelay;
-    progressDelay.setSingleShot(true);
-    connect(&progressDelay, &QTimer::timeout, this, [this, &loop, &progress] {
-        progress = std::make_unique<TStartupProgress>(DatabaseName());
-        if (!FStartStep.isEmpty())
-            progress->showReading(FStartStep);
-        connect(progress.get(), &QDialog::rejected, &loop, [this, &loop] {
-            FStartAbandoned = true;
-            loop.quit();
-        });
-        FStartupProgress = progress.get();
-        progress->appear();
-    });
-    progressDelay.start(ShowWaitingAfter);
-    FStartLoop = &loop;
-    loop.exec();
-    FStartLoop = nullptr;
-    FStartupProgress = nullptr;
-    return FStartFailure;
-}
-
-void TfrmMain::ShowStartStep(int reading)
-{
-    if (!FStartLoop || reading >= int(SettingsCatalogue.size()))
-        return;
-    FStartStep = SettingCaption(reading);
-    if (FStartupProgress)
-        FStartupProgress->showReading(FStartStep);
-}
-
-void TfrmMain::SettingRead(int index, const QString& text)
-{
-    if (!FStartLoop)
-        return; // the start has ended already
-    ShowStartStep(index + 1);
-    try {
-        QWidget* control = FSettingControls[std::size_t(index)];
-        SetControlValue(control, text);
-        if (control == cmbModoSceltaStampante && cmbModoSceltaStampante->currentIndex() < 0)
-            cmbModoSceltaStampante->setCurrentIndex(0); // "driver" for an empty or unknown mode
-    } catch (const std::exception& failure) {
-        FStartFailure = FailureMessage(failure);
-        FStartLoop->quit();
-    }
-}
-
-void TfrmMain::DatabaseFailed(const QString& message)
-{
-    if (FStartLoop) {
-        FStartFailure = message;
-        FStartLoop->quit();
-    } else if (FSaving) {
-        ReportSaveFailure(message);
-    }
+    QWidget* control = FSettingControls[std::size_t(index)];
+    SetControlValue(control, text);
+    if (control == cmbModoSceltaStampante && cmbModoSceltaStampante->currentIndex() < 0)
+        cmbModoSceltaStampante->setCurrentIndex(0); // "driver" for an empty or unknown mode
 }
 
 void TfrmMain::btnChiudiClick()
@@ -229,6 +182,8 @@ void TfrmMain::Saved()
 
 void TfrmMain::ReportSaveFailure(const QString& message)
 {
+    if (!FSaving)
+        return;
     EndBusyLine();
     ShowErrorReport(QStringLiteral("Errore durante il salvataggio automatico:"), message);
     SetBusy(false);
@@ -260,7 +215,7 @@ void TfrmMain::EndBusyLine()
 void TfrmMain::ShowWriting(int index)
 {
     if (FSaving)
-        lblSalvataggio->setText(QStringLiteral("Salvataggio di %1 in corso…").arg(SettingCaption(index)));
+        lblSalvataggio->setText(QStringLiteral("Salvataggio di %1 in corso…").arg(SettingCaption(std::size_t(index))));
 }
 
 void TfrmMain::btnInterrompiClick()

@@ -12,14 +12,12 @@
 #include <optional>
 
 class QComboBox;
-class QEventLoop;
 class QLabel;
 class QPushButton;
 class QTabWidget;
 class TDatabaseWorker;
 class TParameterList;
 class TProcessArguments;
-class TStartupProgress;
 
 // The settings dialog, the program's only window. Creating it runs the start-up
 // sequence (command line, connection, load); on failure it reports and stays not
@@ -58,10 +56,7 @@ private:
     void ButtonAnnullaChiudiClick();
     void btnInterrompiClick();
 
-    std::optional<QString> AwaitStart();
-    void ShowStartStep(int reading);
-    void SettingRead(int index, const QString& text);
-    void DatabaseFailed(const QString& message);
+    void TakeSettingText(int index, const QString& text);
     void Saved();
     void SetBusy(bool busy);
     void EndBusyLine();
@@ -92,11 +87,6 @@ private:
     bool FReadyToSave = false;
     qint32 FCodiceUtente = 0;
 
-    // The start: the loop that waits for it, what ended it.
-    QEventLoop* FStartLoop = nullptr;
-    TStartupProgress* FStartupProgress = nullptr; // once it shows
-    QString FStartStep;                           // the setting being read
-    std::optional<QString> FStartFailure;
     bool FStartAbandoned = false;
 
     // The save in progress.
