@@ -4,6 +4,14 @@
 #include "SettingsCatalogue.h"
 #include "SettingsTable.h"
 
+#include "ibx/EIBError.h"
+
+#include <QSemaphore>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
 TDatabaseWorker::TDatabaseWorker(const QString& clientLibrary)
     : FDatabase(std::make_unique<ibx::TIBDatabase>(clientLibrary))
 {
@@ -38,24 +46,58 @@ void TDatabaseWorker::load()
 
 void TDatabaseWorker::save(const QStringList& texts)
 {
+    FInterrupted = false;
     post([this, texts] { runSave(texts); });
 }
 
 QString TDatabaseWorker::close()
 {
+    const auto requested = std::chrono::steady_clock::now();
     QString failure;
-    QMetaObject::invokeMethod(
-        &FContext,
-        [this, &failure] {
-            try {
-                if (FDatabase->connected())
-                    FDatabase->close();
-            } catch (const std::exception& error) {
-                failure = FailureMessage(error);
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    QSemaphore closed;
+    post([this, &failure, &closed] {
+        try {
+            if (FDatabase->connected())
+                FDatabase->close();
+        } catch (const std::exception& error) {
+            failure = FailureMessage(error);
+        }
+        closed.release();
+    });
+    const bool droppedBefore = FAborted;
+    for (std::chrono::milliseconds left = StalledAfter; left > 0ms; left = abortWhenStalled(requested))
+        if (closed.tryAcquire(1, int(left.count())))
+            return failure;
+    // Once the connection is dropped the detach returns at once, and the client
+    // takes the dropped connection for a detached one: the program says it.
+    closed.acquire();
+    if (FAborted && !droppedBefore)
+        return QStringLiteral("Il server non ha confermato la chiusura della connessione entro %1 secondi: la "
+                              "connessione è stata interrotta.")
+            .arg(StalledAfter.count() / 1000);
     return failure;
+}
+
+void TDatabaseWorker::interrupt()
+{
+    FInterrupted = true;
+    FDatabase->cancelOperation(ibx::TCancelKind::Raise);
+}
+
+std::chrono::milliseconds TDatabaseWorker::abortWhenStalled(std::chrono::steady_clock::time_point since)
+{
+    if (FAborted)
+        return 0ms;
+    const auto call = FDatabase->callInProgressSince();
+    if (!call)
+        return StalledAfter;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::max(*call, since) + StalledAfter -
+                                                                   std::chrono::steady_clock::now());
+    if (left > 0ms)
+        return left;
+    FDatabase->cancelOperation(ibx::TCancelKind::Abort);
+    FAborted = true;
+    return 0ms;
 }
 
 void TDatabaseWorker::runOpen(const QString& databaseName, const QString& user, const QString& password)
@@ -91,15 +133,24 @@ void TDatabaseWorker::runLoad()
 
 void TDatabaseWorker::runSave(const QStringList& texts)
 {
+    qsizetype index = 0;
     try {
         {
-            TSettingsWriter writer(*FDatabase);
-            for (qsizetype index = 0; index < texts.size(); ++index) {
+            TSettingsWriter writer(*FDatabase, &FInterrupted);
+            for (; index < texts.size(); ++index) {
                 emit writing(int(index));
                 writer.Write(QLatin1String(SettingsCatalogue[std::size_t(index)].settingName), texts[index]);
             }
         } // the statements are freed before the dialog learns the save is over
         emit saved();
+    } catch (const TWriteInterrupted&) {
+        emit interrupted(int(index));
+    } catch (const ibx::EIBError& failure) {
+        // The server's cancel of a statement it was executing ends the save alike.
+        if (failure.cancelled() && FInterrupted)
+            emit interrupted(int(index));
+        else
+            emit failed(FailureMessage(failure));
     } catch (const std::exception& failure) {
         emit failed(FailureMessage(failure));
     }

@@ -26,9 +26,6 @@ using namespace std::chrono_literals;
 
 // How long the database may keep the operator waiting before the window says so.
 constexpr auto ShowWaitingAfter = 500ms;
-// How long an interrupted statement may take to come back before the connection is
-// given up: longer means the server cannot be reached at all.
-constexpr auto AbortInterruptedAfter = 3s;
 
 // The setting as the operator knows it: its label's caption without the colon.
 QString SettingCaption(int index)
@@ -47,7 +44,6 @@ TfrmMain::TfrmMain(TProcessArguments& arguments, const QString& clientLibrary, Q
     FBusyLineDelay.setSingleShot(true);
     FBusyLineDelay.setInterval(ShowWaitingAfter);
     FAbortDelay.setSingleShot(true);
-    FAbortDelay.setInterval(AbortInterruptedAfter);
     connect(&FBusyLineDelay, &QTimer::timeout, this, [this] {
         PanelSalvataggio->show();
         btnInterrompi->setEnabled(true);
@@ -74,6 +70,7 @@ void TfrmMain::FormCreate()
     });
     connect(FDatabase.get(), &TDatabaseWorker::writing, this, &TfrmMain::ShowWriting);
     connect(FDatabase.get(), &TDatabaseWorker::saved, this, &TfrmMain::Saved);
+    connect(FDatabase.get(), &TDatabaseWorker::interrupted, this, &TfrmMain::SaveInterrupted);
     connect(FDatabase.get(), &TDatabaseWorker::failed, this, &TfrmMain::DatabaseFailed);
     FReadyToSave = false;
     setWindowTitle(QStringLiteral("Corvella"));
@@ -210,6 +207,7 @@ void TfrmMain::btnChiudiClick()
     } catch (const std::exception& failure) {
         FUnreadControl = FailureMessage(failure);
     }
+    FFocusBeforeSave = focusWidget();
     SetBusy(true);
     FDatabase->save(texts);
 }
@@ -227,11 +225,23 @@ void TfrmMain::Saved()
     close(); // the controls stay disabled: nothing can start another save
 }
 
+void TfrmMain::SaveInterrupted(int index)
+{
+    if (!FSaving)
+        return;
+    const QString before = index == 0 ? QStringLiteral("nessuna impostazione è stata salvata.")
+                                      : QStringLiteral("le impostazioni precedenti sono state salvate.");
+    ReportSaveFailure(QStringLiteral("Salvataggio interrotto prima di %1: %2").arg(SettingCaption(index), before));
+}
+
 void TfrmMain::ReportSaveFailure(const QString& message)
 {
     EndBusyLine();
     ShowErrorReport(QStringLiteral("Errore durante il salvataggio automatico:"), message);
     SetBusy(false);
+    // Disabling the controls took the focus away; the dialog is as it was before.
+    if (FFocusBeforeSave)
+        FFocusBeforeSave->setFocus();
 }
 
 void TfrmMain::SetBusy(bool busy)
@@ -253,6 +263,7 @@ void TfrmMain::EndBusyLine()
 {
     FBusyLineDelay.stop();
     FAbortDelay.stop();
+    FInterruptedAt.reset();
     PanelSalvataggio->hide();
     unsetCursor();
 }
@@ -265,17 +276,23 @@ void TfrmMain::ShowWriting(int index)
 
 void TfrmMain::btnInterrompiClick()
 {
-    if (!FSaving || FAbortDelay.isActive())
+    if (!FSaving || FInterruptedAt)
         return;
     btnInterrompi->setEnabled(false);
-    FDatabase->cancelOperation(ibx::TCancelKind::Raise);
-    FAbortDelay.start();
+    FInterruptedAt = std::chrono::steady_clock::now();
+    FDatabase->interrupt();
+    AbortSave();
 }
 
+// After "Interrompi" the save normally stops at its next step; only a client call that
+// stays outstanding for seconds means a link that no longer answers.
 void TfrmMain::AbortSave()
 {
-    if (FSaving)
-        FDatabase->cancelOperation(ibx::TCancelKind::Abort);
+    if (!FSaving || !FInterruptedAt)
+        return;
+    const std::chrono::milliseconds left = FDatabase->abortWhenStalled(*FInterruptedAt);
+    if (left > 0ms)
+        FAbortDelay.start(left);
 }
 
 void TfrmMain::ButtonAnnullaChiudiClick()

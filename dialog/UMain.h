@@ -4,10 +4,12 @@
 
 #include "ibx/ClientLibrary.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -63,6 +65,7 @@ private:
     void SettingRead(int index, const QString& text);
     void DatabaseFailed(const QString& message);
     void Saved();
+    void SaveInterrupted(int index);
     void SetBusy(bool busy);
     void EndBusyLine();
     void ShowWriting(int index);
@@ -102,6 +105,8 @@ private:
     // The save in progress.
     bool FSaving = false;
     std::optional<QString> FUnreadControl; // a control whose text could not be taken
+    QPointer<QWidget> FFocusBeforeSave;
     QTimer FBusyLineDelay;
-    QTimer FAbortDelay;
+    std::optional<std::chrono::steady_clock::time_point> FInterruptedAt; // "Interrompi"
+    QTimer FAbortDelay; // until a client call outstanding since then counts as stalled
 };
