@@ -16,11 +16,23 @@ sigset_t TerminationSet()
     return termination;
 }
 
+// A child that a library forks (dbus-launch, a helper of the platform) starts with
+// the forking thread's mask: it must be one SIGINT and SIGTERM end as usual. Only
+// async-signal-safe calls here: the child of a threaded process may make no others.
+extern "C" void UnblockInChild()
+{
+    const sigset_t termination = TerminationSet();
+    pthread_sigmask(SIG_UNBLOCK, &termination, nullptr);
+}
+
 } // namespace
 
 TTerminationSignals::TTerminationSignals()
 {
     const sigset_t termination = TerminationSet();
+    // Registered once for the process, whatever number of these it makes.
+    static const int registered = pthread_atfork(nullptr, nullptr, UnblockInChild);
+    (void)registered;
     pthread_sigmask(SIG_BLOCK, &termination, nullptr);
     FWaiter = std::thread([this, termination] {
         int received = 0;

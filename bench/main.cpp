@@ -3,9 +3,11 @@
 // project; the round trips of each step and their times on a slow link; then load
 // and save on a million rows of users. One run prints the table
 // of docs/performance.md. Runs on a private Firebird server it starts and stops.
+// With the argument "interruption" it runs only the figures of "Interrompi".
 
 #include "Alternation.h"
 #include "FloorClient.h"
+#include "InterruptSteps.h"
 #include "Interruption.h"
 #include "LinkSteps.h"
 #include "MemoryChildRunner.h"
@@ -36,6 +38,7 @@ constexpr int ForcedWritesRepetitions = 31;
 constexpr int ScaleRepetitions = 51;
 constexpr int SlowLinkRepetitions = 7;
 constexpr std::chrono::milliseconds SlowLinkDelay{10};
+constexpr int InterruptRepetitions = 7;
 constexpr int BareScaleRepetitions = 3;
 constexpr int SmallTableRows = 100;
 constexpr int LargeUserRows = 1'000'000;
@@ -223,6 +226,24 @@ void compareScale(Report& report, const FirebirdServer& server, const QString& s
     report.text(schema + QStringLiteral(": plan of MAX(CODICE)"), plan(floorclient::NextCodeStatement));
 }
 
+void reportInterruption(Report& report, const FirebirdServer& server, const QString& filled)
+{
+    for (const auto oneWay : {std::chrono::milliseconds(12), std::chrono::milliseconds(50)}) {
+        progress(qPrintable(QStringLiteral("\"Interrompi\" on a save, %1 ms each way").arg(oneWay.count())));
+        ReportInterruption(report, server, filled, oneWay, InterruptRepetitions);
+    }
+}
+
+void runInterruptionOnly()
+{
+    progress("starting a private Firebird server");
+    FirebirdServer server;
+    const QString filled = CreateTabxDatabase(server, QStringLiteral("recommended-small.fdb"), TabxSchema::Recommended,
+                                              SmallTableRows - GlobalRows, ForcedWrites::Off);
+    Report report;
+    reportInterruption(report, server, filled);
+}
+
 void run()
 {
     progress("starting a private Firebird server");
@@ -248,6 +269,7 @@ void run()
     ReportRoundTrips(report, server, filled, empty, SlowLinkDelay);
     progress("each step on a slow link, project and floor in turn");
     ReportSlowLink(report, server, filled, empty, SlowLinkDelay, SlowLinkRepetitions);
+    reportInterruption(report, server, filled);
     compareMemory(report, server, filled);
     compareWithForcedWrites(report, server, forced);
 
@@ -275,7 +297,10 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     CatchStopSignals();
     try {
-        run();
+        if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("interruption"))
+            runInterruptionOnly();
+        else
+            run();
         return EXIT_SUCCESS;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench failed: %s\n", failure.what());

@@ -107,7 +107,7 @@ TCommandLine ReadCommandLine(const QList<TArgumentToken>& tokens)
         const QString text = value.text();
         commandLine.params.setValue(key, text);
         if (key == PasswordKeyword && !text.isEmpty())
-            commandLine.password = value.span();
+            commandLine.passwords.append(value.span());
     };
     for (const TArgumentToken& token : tokens) {
         const QString lowered = asciiLower(token.text);
@@ -128,8 +128,8 @@ TCommandLine ReadCommandLine(const QList<TArgumentToken>& tokens)
 TCommandLine ReadProcessCommandLine(TProcessArguments& arguments)
 {
     TCommandLine commandLine = ReadCommandLine(arguments.firstTokens());
-    if (commandLine.password)
-        arguments.conceal(*commandLine.password);
+    for (const TArgumentSpan& password : commandLine.passwords)
+        arguments.conceal(password);
     return commandLine;
 }
 

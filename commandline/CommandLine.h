@@ -4,9 +4,8 @@
 #include "ProcessArguments.h"
 #include "common/ParameterList.h"
 
+#include <QList>
 #include <QString>
-
-#include <optional>
 
 // The command-line argument: "Codice_utente 1 DBServer <ip> DBalias <alias> DBuser
 // <utente> DBpassword <pwd>", passed by the host as one quoted argument.
@@ -15,18 +14,19 @@
 inline constexpr const char* CommandLineKeywords[] = {"codice_utente", "dbserver", "dbalias", "dbuser", "dbpassword"};
 
 // What the argument's tokens say: the parameters they give, complete or not, and
-// where the last non-empty password value lies in the argument, from its first
-// character to its last (the blanks around it excluded).
+// where each non-empty password value lies in the argument, from its first character
+// to its last (the blanks around it excluded), in order: the last is the one in use,
+// and the earlier ones are just as secret.
 struct TCommandLine {
     TParameterList params;
-    std::optional<TArgumentSpan> password;
+    QList<TArgumentSpan> passwords;
 };
 
 // Pairs keywords with their values. Throws Exception with the usage text when there
 // are no tokens (no argument at all, or an empty one).
 TCommandLine ReadCommandLine(const QList<TArgumentToken>& tokens);
 
-// ReadCommandLine on the process's first argument. The password is overwritten in
+// ReadCommandLine on the process's first argument. Every password is overwritten in
 // the argument's memory at once, before a check can fail, so that it is gone from the
 // process list while a report waits for the operator.
 TCommandLine ReadProcessCommandLine(TProcessArguments& arguments);

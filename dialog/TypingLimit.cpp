@@ -4,14 +4,33 @@
 
 #include <algorithm>
 
+namespace {
+
+// How much of `before` an edit that turned it into `after` left in place: the part
+// before the edit and the part after it.
+qsizetype KeptLength(const QString& before, const QString& after)
+{
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype kept = 0;
+    while (kept < shorter && before[kept] == after[kept])
+        ++kept;
+    for (qsizetype fromEnd = 1; kept < shorter && before[before.size() - fromEnd] == after[after.size() - fromEnd];
+         ++fromEnd)
+        ++kept;
+    return kept;
+}
+
+} // namespace
+
 TTypingLimit::TTypingLimit(int maximumLength, QLineEdit* edit)
-    : QValidator(edit), FEdit(edit), FMaximumLength(maximumLength), FProgramTextLength(edit->text().size()),
-      FText(edit->text())
+    : QValidator(edit), FEdit(edit), FMaximumLength(maximumLength), FAllowance(edit->text().size()), FText(edit->text())
 {
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
         FText = text;
         if (!FEdit->isModified())
-            FProgramTextLength = text.size();
+            FAllowance = text.size();
+        else if (text.size() <= FMaximumLength)
+            FAllowance = 0;
     });
 }
 
@@ -21,7 +40,8 @@ QValidator::State TTypingLimit::validate(QString& input, int& position) const
     // program is always accepted.
     if (!FEdit->isModified())
         return Acceptable;
-    const qsizetype limit = std::max<qsizetype>(FMaximumLength, FProgramTextLength);
+    const bool editsTheStoredText = KeptLength(FText, input) > FMaximumLength;
+    const qsizetype limit = editsTheStoredText ? std::max<qsizetype>(FMaximumLength, FAllowance) : FMaximumLength;
     const qsizetype excess = input.size() - limit;
     if (excess <= 0)
         return Acceptable;

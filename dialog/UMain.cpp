@@ -25,9 +25,6 @@ using namespace std::chrono_literals;
 
 // How long a save may keep the operator waiting before the window says so.
 constexpr auto ShowWaitingAfter = 500ms;
-// How long an interrupted statement may take to come back before the connection is
-// given up: longer means the server cannot be reached at all.
-constexpr auto AbortInterruptedAfter = 3s;
 
 // The setting as the operator knows it: its label's caption without the colon, in
 // double quotes.
@@ -37,6 +34,14 @@ QString SettingCaption(std::size_t index)
     if (caption.endsWith(u':'))
         caption.chop(1);
     return u'"' + caption + u'"';
+}
+
+QStringList SettingNames()
+{
+    QStringList names;
+    for (const TSettingRow& setting : SettingsCatalogue)
+        names << QLatin1String(setting.settingName);
+    return names;
 }
 
 QStringList SettingCaptions()
@@ -55,12 +60,7 @@ TfrmMain::TfrmMain(TProcessArguments& arguments, const QString& clientLibrary, Q
     FBusyLineDelay.setSingleShot(true);
     FBusyLineDelay.setInterval(ShowWaitingAfter);
     FAbortDelay.setSingleShot(true);
-    FAbortDelay.setInterval(AbortInterruptedAfter);
-    connect(&FBusyLineDelay, &QTimer::timeout, this, [this] {
-        PanelSalvataggio->show();
-        btnInterrompi->setEnabled(true);
-        btnInterrompi->setFocus();
-    });
+    connect(&FBusyLineDelay, &QTimer::timeout, this, &TfrmMain::ShowBusyLine);
     connect(&FAbortDelay, &QTimer::timeout, this, &TfrmMain::AbortSave);
     FormCreate();
 }
@@ -95,6 +95,7 @@ void TfrmMain::FormCreate()
     wait.reset(); // from here the database's signals are the save's
     connect(FDatabase.get(), &TDatabaseWorker::writing, this, &TfrmMain::ShowWriting);
     connect(FDatabase.get(), &TDatabaseWorker::saved, this, &TfrmMain::Saved);
+    connect(FDatabase.get(), &TDatabaseWorker::interrupted, this, &TfrmMain::SaveInterrupted);
     connect(FDatabase.get(), &TDatabaseWorker::failed, this, &TfrmMain::ReportSaveFailure);
     if (FStartAbandoned)
         return;
@@ -138,7 +139,7 @@ QString TfrmMain::DatabaseName() const
 
 void TfrmMain::LoadSettings()
 {
-    FDatabase->load(); // each text comes back to SettingRead, in catalogue order
+    FDatabase->load(SettingNames()); // each text comes back to TakeSettingText, in catalogue order
 }
 
 void TfrmMain::TakeSettingText(int index, const QString& text)
@@ -151,47 +152,61 @@ void TfrmMain::TakeSettingText(int index, const QString& text)
 
 void TfrmMain::btnChiudiClick()
 {
-    if (!FReadyToSave || FSaving)
+    if (!FReadyToSave || saving())
         return;
     // The texts are taken now, in catalogue order; a control that gives none ends the
     // list, and is reported once the settings before it are written.
     QStringList texts;
-    FUnreadControl.reset();
+    FUnreadTextFailure.reset();
     try {
         for (QWidget* control : FSettingControls)
             texts << GetControlValue(control);
     } catch (const std::exception& failure) {
-        FUnreadControl = FailureMessage(failure);
+        FUnreadTextFailure = FailureMessage(failure);
     }
+    FFocusBeforeSave = focusWidget();
     SetBusy(true);
-    FDatabase->save(texts);
+    FDatabase->save(SettingNames(), texts);
 }
 
 void TfrmMain::Saved()
 {
-    if (!FSaving)
+    if (!saving())
         return;
-    if (FUnreadControl) {
-        ReportSaveFailure(*FUnreadControl);
+    if (FUnreadTextFailure) {
+        ReportSaveFailure(*FUnreadTextFailure);
         return;
     }
-    FSaving = false;
+    FSaveStep = TSaveStep::None;
     EndBusyLine();
     close(); // the controls stay disabled: nothing can start another save
 }
 
+void TfrmMain::SaveInterrupted(int index)
+{
+    if (!saving())
+        return;
+    const QString before = index == 0 ? QStringLiteral("nessuna impostazione è stata salvata.")
+                                      : QStringLiteral("le impostazioni precedenti sono state salvate.");
+    ReportSaveFailure(
+        QStringLiteral("Salvataggio interrotto prima di %1: %2").arg(SettingCaption(std::size_t(index)), before));
+}
+
 void TfrmMain::ReportSaveFailure(const QString& message)
 {
-    if (!FSaving)
+    if (!saving())
         return;
     EndBusyLine();
     ShowErrorReport(QStringLiteral("Errore durante il salvataggio automatico:"), message);
     SetBusy(false);
+    // Disabling the controls took the focus away; the dialog is as it was before.
+    if (FFocusBeforeSave)
+        FFocusBeforeSave->setFocus();
 }
 
 void TfrmMain::SetBusy(bool busy)
 {
-    FSaving = busy;
+    FSaveStep = busy ? TSaveStep::Quiet : TSaveStep::None;
     PageControlMain->setEnabled(!busy);
     btnChiudi->setEnabled(!busy);
     ButtonAnnullaChiudi->setEnabled(!busy);
@@ -204,6 +219,14 @@ void TfrmMain::SetBusy(bool busy)
     }
 }
 
+void TfrmMain::ShowBusyLine()
+{
+    FSaveStep = TSaveStep::BusyLineShown;
+    PanelSalvataggio->show();
+    btnInterrompi->setEnabled(true);
+    btnInterrompi->setFocus();
+}
+
 void TfrmMain::EndBusyLine()
 {
     FBusyLineDelay.stop();
@@ -214,23 +237,30 @@ void TfrmMain::EndBusyLine()
 
 void TfrmMain::ShowWriting(int index)
 {
-    if (FSaving)
+    if (saving())
         lblSalvataggio->setText(QStringLiteral("Salvataggio di %1 in corso…").arg(SettingCaption(std::size_t(index))));
 }
 
 void TfrmMain::btnInterrompiClick()
 {
-    if (!FSaving || FAbortDelay.isActive())
+    if (FSaveStep != TSaveStep::BusyLineShown)
         return;
+    FSaveStep = TSaveStep::Interrupting;
     btnInterrompi->setEnabled(false);
-    FDatabase->cancelOperation(ibx::TCancelKind::Raise);
-    FAbortDelay.start();
+    FInterruptedAt = std::chrono::steady_clock::now();
+    FDatabase->interrupt();
+    AbortSave();
 }
 
+// After "Interrompi" the save normally stops at its next step; only a client call that
+// stays outstanding for seconds means a link that no longer answers.
 void TfrmMain::AbortSave()
 {
-    if (FSaving)
-        FDatabase->cancelOperation(ibx::TCancelKind::Abort);
+    if (FSaveStep != TSaveStep::Interrupting)
+        return;
+    const std::chrono::milliseconds left = FDatabase->abortWhenStalled(FInterruptedAt);
+    if (left > 0ms)
+        FAbortDelay.start(left);
 }
 
 void TfrmMain::ButtonAnnullaChiudiClick()
@@ -245,9 +275,9 @@ void TfrmMain::keyPressEvent(QKeyEvent* event)
     // modifier held it does nothing.
     const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (event->key() == Qt::Key_Escape && held == Qt::NoModifier) {
-        if (!FSaving)
+        if (!saving())
             btnChiudi->click();
-        else if (PanelSalvataggio->isVisible())
+        else if (FSaveStep == TSaveStep::BusyLineShown)
             btnInterrompiClick();
         return;
     }
@@ -257,7 +287,7 @@ void TfrmMain::keyPressEvent(QKeyEvent* event)
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     // A save cannot be left half-way by closing the window; "Interrompi" ends it.
-    if (FSaving)
+    if (saving())
         event->ignore();
     else
         QWidget::closeEvent(event);

@@ -4,10 +4,12 @@
 
 #include "ibx/ClientLibrary.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -39,7 +41,7 @@ public:
     // program ends without waiting for it.
     bool startAbandoned() const { return FStartAbandoned; }
     // True from "Memorizza Chiudi" until its outcome has been shown.
-    bool saving() const { return FSaving; }
+    bool saving() const { return FSaveStep != TSaveStep::None; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,7 +60,9 @@ private:
 
     void TakeSettingText(int index, const QString& text);
     void Saved();
+    void SaveInterrupted(int index);
     void SetBusy(bool busy);
+    void ShowBusyLine();
     void EndBusyLine();
     void ShowWriting(int index);
     void AbortSave();
@@ -89,9 +93,13 @@ private:
 
     bool FStartAbandoned = false;
 
-    // The save in progress.
-    bool FSaving = false;
-    std::optional<QString> FUnreadControl; // a control whose text could not be taken
+    // Where a save stands, from "Memorizza Chiudi" until its outcome has been shown:
+    // quiet at first, then the busy line with "Interrompi", then asked to stop.
+    enum class TSaveStep { None, Quiet, BusyLineShown, Interrupting };
+    TSaveStep FSaveStep = TSaveStep::None;
+    std::optional<QString> FUnreadTextFailure; // why a control gave no text, reported once the rest is written
+    QPointer<QWidget> FFocusBeforeSave;
     QTimer FBusyLineDelay;
-    QTimer FAbortDelay;
+    std::chrono::steady_clock::time_point FInterruptedAt; // "Interrompi", while interrupting
+    QTimer FAbortDelay; // until a client call outstanding since then counts as stalled
 };

@@ -65,9 +65,9 @@ void checkPasswordSpan(const QString& argument, const TParameterList& params)
 {
     const TCommandLine commandLine = ReadCommandLine(TokensOf(argument));
     const QString password = params.value(QStringLiteral("dbpassword"));
-    require(commandLine.password.has_value(), "a password has a span");
-    require(argument.mid(commandLine.password->offset, commandLine.password->length) == password,
-            "the password's span holds the password");
+    require(!commandLine.passwords.isEmpty(), "a password has a span");
+    const TArgumentSpan& inUse = commandLine.passwords.last();
+    require(argument.mid(inUse.offset, inUse.length) == password, "the last password's span holds the password");
 }
 
 } // namespace

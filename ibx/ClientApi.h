@@ -6,6 +6,7 @@
 
 #include <ibase.h>
 
+#include "CallClock.h"
 #include "ClientLibrary.h"
 
 #include <type_traits>
@@ -31,6 +32,11 @@ struct ClientApi {
     decltype(&isc_dsql_free_statement) dsql_free_statement;
     decltype(&fb_interpret) interpret;
     decltype(&fb_cancel_operation) cancel_operation;
+
+    // The call in progress through these functions. Each attachment loads a library
+    // object of its own, so this is the attachment's call; fb_cancel_operation, made
+    // from another thread, is not timed.
+    mutable TCallClock calls;
 };
 
 // Turns a failed status vector into EIBError carrying every interpreted line.
@@ -43,7 +49,11 @@ template <typename Function, typename... Arguments>
 ISC_STATUS Call(const ClientApi& api, Function ClientApi::*function, Arguments&&... arguments)
 {
     ISC_STATUS_ARRAY status;
-    const ISC_STATUS result = (api.*function)(status, std::forward<Arguments>(arguments)...);
+    ISC_STATUS result = 0;
+    {
+        const TCallClock::TCall timed(api.calls);
+        result = (api.*function)(status, std::forward<Arguments>(arguments)...);
+    }
     CheckStatus(api, status);
     return result;
 }
@@ -55,6 +65,7 @@ template <typename Function, typename... Arguments>
 void CallIgnoringFailure(const ClientApi& api, Function ClientApi::*function, Arguments&&... arguments) noexcept
 {
     ISC_STATUS_ARRAY status;
+    const TCallClock::TCall timed(api.calls);
     (api.*function)(status, std::forward<Arguments>(arguments)...);
 }
 

@@ -7,7 +7,10 @@
 
 namespace ibx {
 
-EIBError::EIBError(const QString& message) : std::runtime_error(message.toStdString()) {}
+EIBError::EIBError(const QString& message, bool cancelled)
+    : std::runtime_error(message.toStdString()), FCancelled(cancelled)
+{
+}
 
 void CheckStatus(const ClientApi& api, const ISC_STATUS* status)
 {
@@ -18,7 +21,7 @@ void CheckStatus(const ClientApi& api, const ISC_STATUS* status)
     char line[1024];
     while (api.interpret(line, sizeof line, &cursor) > 0)
         lines << Windows1252::decode(QByteArray(line));
-    throw EIBError(lines.join(QStringLiteral("\r\n")));
+    throw EIBError(lines.join(QStringLiteral("\r\n")), status[1] == isc_cancelled);
 }
 
 } // namespace ibx

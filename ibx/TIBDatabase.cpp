@@ -93,9 +93,17 @@ void TIBDatabase::cancelOperation(TCancelKind kind)
     if (handle == 0)
         return;
     // Its own failure (nothing running, already dropped) has nothing to add: the
-    // interrupted call reports.
+    // interrupted call reports. Not through Call, whose clock times the call it stops.
     const ISC_USHORT option = kind == TCancelKind::Raise ? fb_cancel_raise : fb_cancel_abort;
-    CallIgnoringFailure(api(), &ClientApi::cancel_operation, &handle, option);
+    ISC_STATUS_ARRAY status;
+    api().cancel_operation(status, &handle, option);
+}
+
+std::optional<std::chrono::steady_clock::time_point> TIBDatabase::callInProgressSince() const
+{
+    if (FCancelHandle == 0)
+        return std::nullopt;
+    return api().calls.since();
 }
 
 unsigned short TIBDatabase::readDatabaseDialect()
@@ -114,7 +122,12 @@ void TIBDatabase::close()
 {
     if (!connected())
         return;
-    FCancelHandle = 0;
+    // Published until the detach returns, so that a detach waiting on a link that
+    // no longer answers can be aborted.
+    struct Unpublish {
+        std::atomic<ApiHandle>& handle;
+        ~Unpublish() { handle = 0; }
+    } unpublish{FCancelHandle};
     Call(api(), &ClientApi::detach_database, &FHandle);
 }
 

@@ -6,7 +6,9 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace ibx {
 
@@ -38,9 +40,12 @@ public:
     bool connected() const { return FHandle != 0; }
 
     // The one call that may come from another thread, while this attachment's own
-    // thread waits in the client library; does nothing when not connected. The
-    // interrupted call then fails with the client's message.
+    // thread waits in the client library, the detach included; does nothing when not
+    // connected. The interrupted call then fails with the client's message.
     void cancelOperation(TCancelKind kind);
+    // When the client call in progress on this attachment began, as another thread
+    // sees it: nullopt when none runs or when not connected.
+    std::optional<std::chrono::steady_clock::time_point> callInProgressSince() const;
 
     // The dialect statements are prepared in: 3, or the database's own when lower.
     unsigned short sqlDialect() const { return FSqlDialect; }

@@ -2,7 +2,14 @@
 
 #include "SettingsTable.h"
 #include "common/Exception.h"
-#include "dialog/SettingsCatalogue.h"
+
+#include "ibx/EIBError.h"
+
+#include <QSemaphore>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
 
 TDatabaseWorker::TDatabaseWorker(const QString& clientLibrary)
     : FDatabase(std::make_unique<ibx::TIBDatabase>(clientLibrary))
@@ -31,31 +38,65 @@ void TDatabaseWorker::open(const QString& databaseName, const QString& user, con
     post([this, databaseName, user, password] { runOpen(databaseName, user, password); });
 }
 
-void TDatabaseWorker::load()
+void TDatabaseWorker::load(const QStringList& names)
 {
-    post([this] { runLoad(); });
+    post([this, names] { runLoad(names); });
 }
 
-void TDatabaseWorker::save(const QStringList& texts)
+void TDatabaseWorker::save(const QStringList& names, const QStringList& texts)
 {
-    post([this, texts] { runSave(texts); });
+    FInterrupted = false;
+    post([this, names, texts] { runSave(names, texts); });
 }
 
 QString TDatabaseWorker::close()
 {
+    const auto requested = std::chrono::steady_clock::now();
     QString failure;
-    QMetaObject::invokeMethod(
-        &FContext,
-        [this, &failure] {
-            try {
-                if (FDatabase->connected())
-                    FDatabase->close();
-            } catch (const std::exception& error) {
-                failure = FailureMessage(error);
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    QSemaphore closed;
+    post([this, &failure, &closed] {
+        try {
+            if (FDatabase->connected())
+                FDatabase->close();
+        } catch (const std::exception& error) {
+            failure = FailureMessage(error);
+        }
+        closed.release();
+    });
+    const bool droppedBefore = FAborted;
+    for (std::chrono::milliseconds left = StalledAfter; left > 0ms; left = abortWhenStalled(requested))
+        if (closed.tryAcquire(1, int(left.count())))
+            return failure;
+    // Once the connection is dropped the detach returns at once, and the client
+    // takes the dropped connection for a detached one: the program says it.
+    closed.acquire();
+    if (FAborted && !droppedBefore)
+        return QStringLiteral("Il server non ha confermato la chiusura della connessione entro %1 secondi: la "
+                              "connessione è stata interrotta.")
+            .arg(StalledAfter.count() / 1000);
     return failure;
+}
+
+void TDatabaseWorker::interrupt()
+{
+    FInterrupted = true;
+    FDatabase->cancelOperation(ibx::TCancelKind::Raise);
+}
+
+std::chrono::milliseconds TDatabaseWorker::abortWhenStalled(std::chrono::steady_clock::time_point since)
+{
+    if (FAborted)
+        return 0ms;
+    const auto call = FDatabase->callInProgressSince();
+    if (!call)
+        return StalledAfter;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::max(*call, since) + StalledAfter -
+                                                                   std::chrono::steady_clock::now());
+    if (left > 0ms)
+        return left;
+    FDatabase->cancelOperation(ibx::TCancelKind::Abort);
+    FAborted = true;
+    return 0ms;
 }
 
 void TDatabaseWorker::runOpen(const QString& databaseName, const QString& user, const QString& password)
@@ -73,15 +114,15 @@ void TDatabaseWorker::runOpen(const QString& databaseName, const QString& user, 
     }
 }
 
-void TDatabaseWorker::runLoad()
+void TDatabaseWorker::runLoad(const QStringList& names)
 {
     if (!FDatabase->connected())
         return; // the open's failure has been signalled
     try {
         {
             TSettingsReader reader(*FDatabase);
-            for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index)
-                emit settingRead(int(index), reader.Read(QLatin1String(SettingsCatalogue[index].settingName)));
+            for (qsizetype index = 0; index < names.size(); ++index)
+                emit settingRead(int(index), reader.Read(names[index]));
         } // nothing stays prepared while the dialog waits for the operator
         emit loaded();
     } catch (const std::exception& failure) {
@@ -89,17 +130,26 @@ void TDatabaseWorker::runLoad()
     }
 }
 
-void TDatabaseWorker::runSave(const QStringList& texts)
+void TDatabaseWorker::runSave(const QStringList& names, const QStringList& texts)
 {
+    qsizetype index = 0;
     try {
         {
-            TSettingsWriter writer(*FDatabase);
-            for (qsizetype index = 0; index < texts.size(); ++index) {
+            TSettingsWriter writer(*FDatabase, &FInterrupted);
+            for (; index < texts.size(); ++index) {
                 emit writing(int(index));
-                writer.Write(QLatin1String(SettingsCatalogue[std::size_t(index)].settingName), texts[index]);
+                writer.Write(names[index], texts[index]);
             }
         } // the statements are freed before the dialog learns the save is over
         emit saved();
+    } catch (const TWriteInterrupted&) {
+        emit interrupted(int(index));
+    } catch (const ibx::EIBError& failure) {
+        // The server's cancel of a statement it was executing ends the save alike.
+        if (failure.cancelled() && FInterrupted)
+            emit interrupted(int(index));
+        else
+            emit failed(FailureMessage(failure));
     } catch (const std::exception& failure) {
         emit failed(FailureMessage(failure));
     }

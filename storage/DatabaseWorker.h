@@ -6,13 +6,15 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 
 // The dialog's one attachment, owned by a thread of its own: every call into the
 // client library runs there, so the window keeps painting and answering whatever the
 // network does. Requests are queued and run in the order given; their outcome comes
-// back as signals, which reach the window's thread queued. Only cancelOperation is
-// called from the window's thread while a request runs.
+// back as signals, which reach the window's thread queued. Only interrupt and
+// abortWhenStalled are called from the window's thread while a request runs.
 class TDatabaseWorker : public QObject {
     Q_OBJECT
 
@@ -27,18 +29,31 @@ public:
 
     // Attaches to "server:alias" as the user: opened() or failed().
     void open(const QString& databaseName, const QString& user, const QString& password);
-    // Reads the twelve settings in catalogue order: settingRead() for each (the next
-    // one is being read meanwhile), then loaded(); failed() at the first failure.
-    // Nothing when not attached.
-    void load();
-    // Writes the texts to the first texts.size() settings of the catalogue, each in
-    // its own transaction: writing() for each, then saved(); failed() at the first
+    // Reads the named settings in the order given: settingRead() with each one's
+    // position (the next one is being read meanwhile), then loaded(); failed() at the
+    // first failure. Nothing when not attached.
+    void load(const QStringList& names);
+    // Writes texts[i] to the setting names[i], for the first texts.size() names, each
+    // in its own transaction: writing() for each, then saved(); failed() at the first
     // failure, the settings before it staying written.
-    void save(const QStringList& texts);
-    // Detaches when attached and waits for it; the failure's message, or the empty text.
+    void save(const QStringList& names, const QStringList& texts);
+    // Detaches when attached and waits for it, for as long as abortWhenStalled allows
+    // from now; the failure's message, the program's own when the server did not
+    // answer in time, or the empty text.
     QString close();
 
-    void cancelOperation(ibx::TCancelKind kind) { FDatabase->cancelOperation(kind); }
+    // Stops the save in progress at its next step: before the next setting, or
+    // between the statements of one, rolling that setting back. A statement that the
+    // server is executing (waiting at a locked row) is cancelled there. The save ends
+    // with interrupted(), naming the setting it did not write.
+    void interrupt();
+    // A link that no longer answers: once one client call has been outstanding for
+    // StalledAfter, counted from its start or from `since` if that is later, the
+    // connection is dropped and that call fails with the client's message. Returns how
+    // long until the call in progress reaches that (StalledAfter when none runs), or
+    // zero once the connection has been dropped.
+    std::chrono::milliseconds abortWhenStalled(std::chrono::steady_clock::time_point since);
+    static constexpr std::chrono::milliseconds StalledAfter{3000};
 
 signals:
     void opened();
@@ -46,12 +61,13 @@ signals:
     void loaded();
     void writing(int index);
     void saved();
+    void interrupted(int index);
     void failed(const QString& message);
 
 private:
     void runOpen(const QString& databaseName, const QString& user, const QString& password);
-    void runLoad();
-    void runSave(const QStringList& texts);
+    void runLoad(const QStringList& names);
+    void runSave(const QStringList& names, const QStringList& texts);
 
     template <typename Request>
     void post(Request request);
@@ -59,4 +75,6 @@ private:
     QThread FThread;
     QObject FContext; // lives in FThread: what is posted to it runs there
     std::unique_ptr<ibx::TIBDatabase> FDatabase;
+    std::atomic<bool> FInterrupted = false; // set by the window's thread, read by the save
+    bool FAborted = false;                  // the window's thread's own
 };

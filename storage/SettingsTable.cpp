@@ -102,7 +102,16 @@ QString TSettingsReader::Read(const QString& settingName)
     return result;
 }
 
-TSettingsWriter::TSettingsWriter(ibx::TIBDatabase& database) : FDatabase(database), FTransaction(database) {}
+TSettingsWriter::TSettingsWriter(ibx::TIBDatabase& database, const std::atomic<bool>* interrupted)
+    : FDatabase(database), FInterrupted(interrupted), FTransaction(database)
+{
+}
+
+void TSettingsWriter::StopIfInterrupted() const
+{
+    if (FInterrupted && *FInterrupted)
+        throw TWriteInterrupted();
+}
 
 TIBQuery& TSettingsWriter::QueryFor(std::optional<TIBQuery>& query, const QStringList& lines)
 {
@@ -112,14 +121,17 @@ TIBQuery& TSettingsWriter::QueryFor(std::optional<TIBQuery>& query, const QStrin
 void TSettingsWriter::Write(const QString& settingName, const QString& text)
 {
     RefuseUnrepresentable(settingName, text);
+    StopIfInterrupted();
     TSettingTransaction transaction(FTransaction, {&FLookup, &FNextCode});
 
     TIBQuery& lookup = QueryFor(FLookup, LookupStatement);
     lookup.setParam(QStringLiteral("NOME"), settingName);
+    StopIfInterrupted();
     lookup.open();
     const bool found = !lookup.eof();
     lookup.close();
 
+    StopIfInterrupted();
     if (found) {
         TIBQuery& update = QueryFor(FUpdate, UpdateStatement);
         update.setParam(QStringLiteral("TESTO"), text);
@@ -134,8 +146,10 @@ void TSettingsWriter::Write(const QString& settingName, const QString& text)
         insert.setParam(QStringLiteral("CODICE"), code);
         insert.setParam(QStringLiteral("NOME"), settingName);
         insert.setParam(QStringLiteral("TESTO"), text);
+        StopIfInterrupted();
         insert.execSQL();
     }
+    StopIfInterrupted();
     transaction.commit();
 }
 

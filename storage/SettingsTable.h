@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <exception>
 #include <optional>
 
 namespace ibx {
@@ -37,9 +39,18 @@ private:
     std::optional<ibx::TIBQuery> FLookup;
 };
 
+// What a writer throws at a step it does not take because it was told to stop.
+class TWriteInterrupted : public std::exception {
+public:
+    const char* what() const noexcept override { return "write interrupted"; }
+};
+
 class TSettingsWriter {
 public:
-    explicit TSettingsWriter(ibx::TIBDatabase& database);
+    // Once `interrupted` is set, a write takes no further step: before each of its
+    // client calls it throws TWriteInterrupted, so the setting it had begun is rolled
+    // back and the settings written before it stay written.
+    explicit TSettingsWriter(ibx::TIBDatabase& database, const std::atomic<bool>* interrupted = nullptr);
     TSettingsWriter(const TSettingsWriter&) = delete;
     TSettingsWriter& operator=(const TSettingsWriter&) = delete;
 
@@ -50,8 +61,10 @@ public:
 
 private:
     ibx::TIBQuery& QueryFor(std::optional<ibx::TIBQuery>& query, const QStringList& lines);
+    void StopIfInterrupted() const;
 
     ibx::TIBDatabase& FDatabase;
+    const std::atomic<bool>* FInterrupted;
     ibx::TIBTransaction FTransaction;
     std::optional<ibx::TIBQuery> FLookup;
     std::optional<ibx::TIBQuery> FUpdate;

@@ -133,6 +133,8 @@ void CommandLineSplitterTest::concealsThePasswordInTheLine_data()
                                                                  << "p \"\" \"" + given + "xx\"";
     QTest::newRow("a character outside the BMP is two units")
         << "p \"" + given + QString::fromUtf8("a\U0001F600b\"") << "p \"" + given + "xxxx\"";
+    QTest::newRow("both of two passwords") << "p \"" + given + "old dbpassword new\""
+                                           << "p \"" + given + "xxx dbpassword xxx\"";
     QTest::newRow("no password given") << "p \"codice_utente 1 dbpassword\""
                                        << "p \"codice_utente 1 dbpassword\"";
 }
@@ -147,8 +149,8 @@ void CommandLineSplitterTest::concealsThePasswordInTheLine()
     TRawCommandLine<char16_t> commandLine(buffer.data());
 
     const TCommandLine read = ReadCommandLine(commandLine.firstTokens());
-    if (read.password)
-        commandLine.conceal(*read.password);
+    for (const TArgumentSpan& password : read.passwords)
+        commandLine.conceal(password);
 
     QCOMPARE(QString::fromStdU16String(buffer), concealed);
     QCOMPARE(SplitCommandLine(concealed).size(), SplitCommandLine(line).size());

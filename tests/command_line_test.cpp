@@ -190,9 +190,9 @@ void CommandLineTest::concealsThePasswordInTheArgumentMemory_data()
     QTest::newRow("other values spelled alike are kept")
         << QByteArray("codice_utente 1 dbserver p dbalias p dbuser p DBPassword  p  dbalias p")
         << QByteArray("codice_utente 1 dbserver p dbalias p dbuser p DBPassword  x  dbalias p");
-    QTest::newRow("the last of two passwords is the one in use")
+    QTest::newRow("both of two passwords, the one in use and the one it replaced")
         << QByteArray("codice_utente 1 dbserver s dbalias a dbuser u dbpassword old dbpassword new one")
-        << QByteArray("codice_utente 1 dbserver s dbalias a dbuser u dbpassword old dbpassword xxxxxxx");
+        << QByteArray("codice_utente 1 dbserver s dbalias a dbuser u dbpassword xxx dbpassword xxxxxxx");
     QTest::newRow("bytes that are not UTF-8")
         << QByteArray("codice_utente 1 dbserver s dbalias a dbuser u dbpassword ab\xff\xfe cd\xc3")
         << QByteArray("codice_utente 1 dbserver s dbalias a dbuser u dbpassword xxxxxxxx");

@@ -78,6 +78,8 @@ private slots:
     void overLongStoredTextIsKeptWhole();
     void pasteAndDropInsertWhatFits_data();
     void pasteAndDropInsertWhatFits();
+    void overLongStoredTextLiftsTheLimitOnlyForItself_data();
+    void overLongStoredTextLiftsTheLimitOnlyForItself();
     void closingTheDialogDetachesFromTheServer();
     void noStatementStaysPreparedAfterLoadOrSave();
     void passwordLeavesTheArgumentMemory();
@@ -565,7 +567,8 @@ void DialogTest::failedSaveReportsAndKeepsTheDialogOpen()
     dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG01");
     auto* ip = dialog->findChild<QLineEdit*>("edtIpStampantePredefinito");
     ip->setText("2001:db8::1234:5678");
-    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    ip->setFocus();
+    QTest::keyClick(ip, Qt::Key_Escape);
     QVERIFY(SaveEnded(*dialog));
     QCOMPARE(dialog.reports().size(), 1);
     QCOMPARE(dialog.reports()[0].title, QString("Error"));
@@ -573,6 +576,10 @@ void DialogTest::failedSaveReportsAndKeepsTheDialogOpen()
                                                "of length 19 into a field that can only contain 12"));
     QVERIFY(dialog->isVisible());
     QCOMPARE(ip->text(), QString("2001:db8::1234:5678"));
+    // Typing goes on where it was: once the window manager gives the dialog back its
+    // activation, the focus is back on the box.
+    QApplication::setActiveWindow(&*dialog);
+    QCOMPARE(QApplication::focusWidget(), ip);
     QCOMPARE(programAttachmentAndStatements(narrow), QString("A=1 S=0"));
     QCOMPARE(ReadTabx(*narrowDatabase), (QList<TabxRow>{Global(1, "StampaUbicMagazzinoPredefinito", "MAG01"),
                                                         Global(2, "StampaUbicModoSceltaStampante", "driver"),
@@ -672,6 +679,49 @@ void DialogTest::pasteAndDropInsertWhatFits()
     dialog->findChild<QPushButton*>("btnChiudi")->click();
     QVERIFY(SaveEnded(*dialog));
     QCOMPARE(rows().first(), Global(1, "AggOutletBrenzalSitoUrl", expected));
+}
+
+void DialogTest::overLongStoredTextLiftsTheLimitOnlyForItself_data()
+{
+    QTest::addColumn<int>("erased"); // Backspaces at the end first; -1: all of it selected
+    QTest::addColumn<bool>("paste"); // or type
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("expected");
+    const QString x = "x";
+    const QString n = "n";
+    // The stored text is 300 characters; the box takes 255.
+    QTest::newRow("typing over all of it") << -1 << false << n.repeated(290) << n.repeated(255);
+    QTest::newRow("pasting over all of it") << -1 << true << n.repeated(290) << n.repeated(255);
+    QTest::newRow("typing once erased to the limit") << 45 << false << "abc" << x.repeated(255);
+    QTest::newRow("pasting once erased to the limit") << 45 << true << "abc" << x.repeated(255);
+    QTest::newRow("typing once erased below the limit") << 46 << false << "abc" << x.repeated(254) + "a";
+    QTest::newRow("typing while still longer") << 10 << false << "abcdefghijkl" << x.repeated(290) + "abcdefghij";
+}
+
+void DialogTest::overLongStoredTextLiftsTheLimitOnlyForItself()
+{
+    QFETCH(int, erased);
+    QFETCH(bool, paste);
+    QFETCH(QString, inserted);
+    QFETCH(QString, expected);
+    ExecSql(*database, {"INSERT INTO TABX VALUES (1, 'AggOutletBrenzalSitoUrl', '" + QString(300, u'x') + "', NULL)"});
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
+    auto* url = dialog->findChild<QLineEdit*>("edtAggOutletBrenzalSitoUrl");
+    dialog->findChild<QTabWidget*>("PageControlMain")->setCurrentIndex(2);
+    url->setFocus();
+    url->end(false);
+    if (erased < 0)
+        QTest::keySequence(url, QKeySequence::SelectAll);
+    for (int count = 0; count < erased; ++count)
+        QTest::keyClick(url, Qt::Key_Backspace);
+    if (paste) {
+        QApplication::clipboard()->setText(inserted);
+        QTest::keySequence(url, QKeySequence::Paste);
+    } else {
+        QTest::keyClicks(url, inserted);
+    }
+    QCOMPARE(url->text(), expected);
 }
 
 void DialogTest::closingTheDialogDetachesFromTheServer()

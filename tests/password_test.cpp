@@ -59,6 +59,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    void runningProgramNoLongerHoldsThePassword_data();
     void runningProgramNoLongerHoldsThePassword();
     void openDialogShowsThePasswordNowhere();
     void failedStartNeverShowsThePassword_data();
@@ -96,28 +97,42 @@ qint64 PasswordTest::attachmentsOf(qint64 pid)
         .value_or(-1);
 }
 
+void PasswordTest::runningProgramNoLongerHoldsThePassword_data()
+{
+    QTest::addColumn<QStringList>("passwords"); // as given, the one in use last
+    QTest::newRow("given once") << QStringList{OperatorPassword};
+    QTest::newRow("given twice") << QStringList{"Vecchia 3$Lp8", OperatorPassword};
+}
+
 void PasswordTest::runningProgramNoLongerHoldsThePassword()
 {
-    const QString argument = HostArgument(server->server(), databasePath, Operator, OperatorPassword);
+    QFETCH(QStringList, passwords);
+    QString argument = HostArgument(server->server(), databasePath, Operator, passwords.last());
+    for (qsizetype index = passwords.size() - 2; index >= 0; --index)
+        argument.prepend("DBpassword " + passwords[index] + " ");
     OffscreenProgram program(argument);
     QVERIFY2(program.waitForWindow(), program.output().constData());
     QVERIFY(program.reports().isEmpty());
     QCOMPARE(attachmentsOf(program.pid()), 1);
 
-    // What other local users read in the process list: the argument, the password
+    // What other local users read in the process list: the argument, every password
     // overwritten in place.
+    QString concealed = argument;
+    for (const QString& password : passwords)
+        concealed.replace(password, QString(password.size(), u'x'));
     const QList<QByteArray> arguments = procFile(program.pid(), "cmdline");
     QVERIFY(arguments.size() >= 2);
-    QCOMPARE(QString::fromLocal8Bit(arguments[1]),
-             QString(argument).replace(OperatorPassword, QString(OperatorPassword.size(), u'x')));
-    for (const char* file : {"cmdline", "environ"})
-        for (const QByteArray& entry : procFile(program.pid(), file))
-            QVERIFY2(!shows(QString::fromLocal8Bit(entry), OperatorPassword), file);
-    // Still connected: the password left the argument while the attachment lived.
+    QCOMPARE(QString::fromLocal8Bit(arguments[1]), concealed);
+    for (const QString& password : passwords)
+        for (const char* file : {"cmdline", "environ"})
+            for (const QByteArray& entry : procFile(program.pid(), file))
+                QVERIFY2(!shows(QString::fromLocal8Bit(entry), password), file);
+    // Still connected: the passwords left the argument while the attachment lived.
     QCOMPARE(attachmentsOf(program.pid()), 1);
 
     program.kill();
-    QVERIFY(!shows(QString::fromUtf8(program.output()), OperatorPassword));
+    for (const QString& password : passwords)
+        QVERIFY(!shows(QString::fromUtf8(program.output()), password));
 }
 
 void PasswordTest::openDialogShowsThePasswordNowhere()

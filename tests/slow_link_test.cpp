@@ -1,14 +1,16 @@
 // The dialog while the server or the link is slow, stalled or holding a row: the
 // start shows its progress and can be abandoned, a save shows it is busy, can be
-// interrupted, and ignores what the operator does meanwhile. The dialog runs on the
-// offscreen platform against the private server, through a loopback relay that the
-// test delays, stalls or cuts.
+// interrupted, and ignores what the operator does meanwhile; the program's end does
+// not wait on a link that has gone silent. The dialog runs on the offscreen platform
+// against the private server, through a loopback relay that the test delays, stalls
+// or cuts; the end runs the real program.
 
 #include "support/AwaitedSave.h"
 #include "support/Connections.h"
 #include "support/FirebirdServer.h"
 #include "support/LinkProxy.h"
 #include "support/ModalReports.h"
+#include "support/OffscreenProgram.h"
 #include "support/ProgramArguments.h"
 #include "support/SampleSettings.h"
 #include "support/StartedDialog.h"
@@ -22,11 +24,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
@@ -61,6 +65,15 @@ GRANT ALL ON TABX TO CORVELLA;
 qint64 countOf(ibx::TIBDatabase& database, const QString& select)
 {
     return QueryScalar<qint64>(database, select).value_or(-1);
+}
+
+// The report of a save that "Interrompi" stopped before the setting `index`.
+QString interruptedBefore(qsizetype index)
+{
+    QString caption = QString::fromUtf8(SettingsCatalogue[std::size_t(index)].caption);
+    caption.chop(1); // the colon
+    return SavePrefix + "Salvataggio interrotto prima di \"" + caption + "\": " +
+           (index == 0 ? "nessuna impostazione è stata salvata." : "le impostazioni precedenti sono state salvate.");
 }
 
 // Another program's uncommitted update of one setting's row, on an attachment of its
@@ -153,8 +166,11 @@ private slots:
     void slowStartShowsItsProgressUntilTheDialogIsReady();
     void stalledStartIsAbandonedWithoutAReport_data();
     void stalledStartIsAbandonedWithoutAReport();
+    void saveOnASlowLinkIsInterruptedAndTheConnectionKept_data();
+    void saveOnASlowLinkIsInterruptedAndTheConnectionKept();
     void saveWaitingOnAHeldRowIsInterrupted();
     void saveOnAStalledLinkIsAbortedAndLosesNothing();
+    void endOnALinkGoneSilentIsReportedAndEndsTheProgram();
     void inputDuringASaveStartsNothing_data();
     void inputDuringASaveStartsNothing();
 
@@ -310,6 +326,58 @@ void SlowLinkTest::stalledStartIsAbandonedWithoutAReport()
     QCOMPARE(rows(), before);
 }
 
+void SlowLinkTest::saveOnASlowLinkIsInterruptedAndTheConnectionKept_data()
+{
+    QTest::addColumn<int>("oneWay"); // milliseconds
+    // Where the answers' travel dominates: a request is on its way, not at the
+    // server, nearly whenever the operator clicks.
+    QTest::newRow("50 ms each way") << 50;
+    QTest::newRow("12 ms each way") << 12;
+}
+
+void SlowLinkTest::saveOnASlowLinkIsInterruptedAndTheConnectionKept()
+{
+    QFETCH(int, oneWay);
+    TLinkProxy proxy(quint16(server->port()));
+    StartedDialog dialog(argumentThrough(proxy));
+    QVERIFY(dialog.isOpen());
+    typeNewTexts(*dialog);
+    proxy.setDelay(std::chrono::milliseconds(oneWay));
+    QWidget* focused = control(*dialog, 3);
+    focused->setFocus();
+
+    QTest::keyClick(focused, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->findChild<QWidget*>("PanelSalvataggio")->isVisible(), Patience);
+    dialog->findChild<QPushButton*>("btnInterrompi")->click();
+    QVERIFY(SaveEnded(*dialog));
+
+    // The settings before the one it stopped at are written, once; it and the rest are
+    // untouched, and the dialog is as it was, the focus included.
+    qsizetype written = 0;
+    while (written < Settings && writesOf(written) == 1)
+        ++written;
+    QVERIFY2(written < Settings, "the save was not interrupted");
+    QCOMPARE(dialog.reports().size(), 1);
+    QCOMPARE(dialog.reports()[0].text, interruptedBefore(written));
+    QCOMPARE(rows(), rowsWith(written));
+    for (qsizetype index = written; index < Settings; ++index)
+        QCOMPARE(writesOf(index), 0);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->findChild<QPushButton*>("btnChiudi")->isEnabled());
+    QApplication::setActiveWindow(&*dialog); // as the window manager does once the report goes
+    QCOMPARE(QApplication::focusWidget(), focused);
+
+    // The same connection saves all twelve again from the first, and the dialog closes.
+    QTest::keyClick(focused, Qt::Key_Escape);
+    QVERIFY(SaveEnded(*dialog));
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog.reports().size(), 1);
+    QCOMPARE(rows(), rowsWith(Settings));
+    for (qsizetype index = 0; index < Settings; ++index)
+        QCOMPARE(writesOf(index), index < written ? 2 : 1);
+    QCOMPARE(proxy.connectionsAccepted(), std::size_t(1));
+}
+
 void SlowLinkTest::saveWaitingOnAHeldRowIsInterrupted()
 {
     StartedDialog dialog(HostArgument(server->server(), databasePath, Operator, OperatorPassword));
@@ -332,10 +400,11 @@ void SlowLinkTest::saveWaitingOnAHeldRowIsInterrupted()
     QTRY_VERIFY_WITH_TIMEOUT(held.writeWaits(), Patience);
     QVERIFY(dialog->isVisible());
 
+    // Not at one of the save's own steps: the server cancels the waiting write.
     dialog->findChild<QPushButton*>("btnInterrompi")->click();
     QVERIFY(SaveEnded(*dialog));
     QCOMPARE(dialog.reports().size(), 1);
-    QCOMPARE(dialog.reports()[0].text, SavePrefix + "operation was cancelled");
+    QCOMPARE(dialog.reports()[0].text, interruptedBefore(HeldSetting));
     // Open and usable again, with the operator's texts; the four before it saved.
     QVERIFY(dialog->isVisible());
     QVERIFY(!busyLine->isVisible());
@@ -392,6 +461,27 @@ void SlowLinkTest::saveOnAStalledLinkIsAbortedAndLosesNothing()
     QVERIFY(reopened.isOpen());
     for (qsizetype index = 0; index < Settings; ++index)
         QCOMPARE(shown(*reopened, index), index < HeldSetting ? newText(index) : oldText(index));
+}
+
+void SlowLinkTest::endOnALinkGoneSilentIsReportedAndEndsTheProgram()
+{
+    TLinkProxy proxy(quint16(server->port()));
+    QTemporaryDir folder;
+    const QString closeBox = folder.filePath("close box");
+    qputenv("CORVELLA_OPERATOR_CLOSE_FILE", closeBox.toLocal8Bit());
+    OffscreenProgram program(argumentThrough(proxy));
+    qunsetenv("CORVELLA_OPERATOR_CLOSE_FILE");
+    QVERIFY2(program.waitForWindow(), program.output().constData());
+
+    // The link goes silent while the dialog waits for the operator, who then closes it.
+    proxy.stall();
+    QFile(closeBox).open(QIODevice::WriteOnly);
+    // Without the abort the detach would wait for as long as the relay lives; the
+    // bound leaves the 3 s it gets a wide margin on a loaded machine.
+    QCOMPARE(program.waitForExit(20'000), 0);
+    QCOMPARE(program.reports(), QStringList{"Corvella\nIl server non ha confermato la chiusura della connessione "
+                                            "entro 3 secondi: la connessione è stata interrotta."});
+    QCOMPARE(rows(), rowsWith(0));
 }
 
 void SlowLinkTest::inputDuringASaveStartsNothing_data()
