@@ -4,7 +4,7 @@
 #include "SettingsCatalogue.h"
 #include "SettingsTable.h"
 
-TDatabaseWorker::TDatabaseWorker(const QString& clientLibrary)
+TDatabaseWorker::TDatabaseWorker(const QStringList& clientLibrary)
     : FDatabase(std::make_unique<ibx::TIBDatabase>(clientLibrary))
 {
     FThread.setObjectName(QStringLiteral("database"));
