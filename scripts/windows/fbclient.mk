@@ -18,8 +18,8 @@ CROSS_AR  := x86_64-w64-mingw32-ar
 NATIVE_CC := gcc
 NATIVE_CXX := g++
 
-# The flags of the build. gnu++03: the dialect Firebird 3 is written in. The null
-# pointer checks stay, as in Debian's own build (some code compares this to NULL).
+# The flags of the build. gnu++03 and the kept null-pointer checks as in Firebird's own
+# GCC builds (builds/posix/prefix.linux_*); -w: the warnings are upstream's to fix.
 BASE_FLAGS := -O2 -mthreads -fno-delete-null-pointer-checks -DWIN32 -DMINGW \
               -D_WIN32_WINNT=0x0600 -DNDEBUG -D_CRT_SECURE_NO_WARNINGS -w
 # The include path of firebird2.props; extern/icu and extern/zlib are not in the .ds4
