@@ -38,7 +38,7 @@ QString SettingCaption(int index)
 
 } // namespace
 
-TfrmMain::TfrmMain(TProcessArguments& arguments, const QString& clientLibrary, QWidget* parent)
+TfrmMain::TfrmMain(TProcessArguments& arguments, const QStringList& clientLibrary, QWidget* parent)
     : QWidget(parent), FArguments(arguments), FClientLibrary(clientLibrary)
 {
     FBusyLineDelay.setSingleShot(true);

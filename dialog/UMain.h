@@ -34,7 +34,8 @@ class TfrmMain : public QWidget {
 
 public:
     explicit TfrmMain(TProcessArguments& arguments,
-                      const QString& clientLibrary = ibx::ClientLibrary::defaultFileName(), QWidget* parent = nullptr);
+                      const QStringList& clientLibrary = ibx::ClientLibrary::defaultFileNames(),
+                      QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     bool readyToSave() const { return FReadyToSave; }
@@ -78,7 +79,7 @@ private:
     void SetTabOrder();
 
     TProcessArguments& FArguments;
-    QString FClientLibrary;
+    QStringList FClientLibrary;
 
     QTabWidget* PageControlMain = nullptr;
     QWidget* Panel1 = nullptr;
