@@ -54,7 +54,7 @@ QStringList SettingCaptions()
 
 } // namespace
 
-TfrmMain::TfrmMain(TProcessArguments& arguments, const QString& clientLibrary, QWidget* parent)
+TfrmMain::TfrmMain(TProcessArguments& arguments, const QStringList& clientLibrary, QWidget* parent)
     : QWidget(parent), FArguments(arguments), FClientLibrary(clientLibrary)
 {
     FBusyLineDelay.setSingleShot(true);

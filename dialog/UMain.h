@@ -32,7 +32,8 @@ class TfrmMain : public QWidget {
 
 public:
     explicit TfrmMain(TProcessArguments& arguments,
-                      const QString& clientLibrary = ibx::ClientLibrary::defaultFileName(), QWidget* parent = nullptr);
+                      const QStringList& clientLibrary = ibx::ClientLibrary::defaultFileNames(),
+                      QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     bool readyToSave() const { return FReadyToSave; }
@@ -74,7 +75,7 @@ private:
     void SetTabOrder();
 
     TProcessArguments& FArguments;
-    QString FClientLibrary;
+    QStringList FClientLibrary;
 
     QTabWidget* PageControlMain = nullptr;
     QWidget* Panel1 = nullptr;

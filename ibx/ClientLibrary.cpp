@@ -5,26 +5,23 @@
 
 namespace ibx {
 
-QString ClientLibrary::defaultFileName()
+std::shared_ptr<const ClientLibrary> ClientLibrary::load(const QStringList& fileNames)
 {
-#ifdef Q_OS_WIN
-    return QStringLiteral("fbclient.dll");
-#else
-    return QStringLiteral("libfbclient.so.2");
-#endif
+    return std::shared_ptr<const ClientLibrary>(new ClientLibrary(fileNames));
 }
 
-std::shared_ptr<const ClientLibrary> ClientLibrary::load(const QString& fileName)
+ClientLibrary::ClientLibrary(const QStringList& fileNames) : FApi(std::make_unique<ClientApi>())
 {
-    return std::shared_ptr<const ClientLibrary>(new ClientLibrary(fileName));
-}
-
-ClientLibrary::ClientLibrary(const QString& fileName) : FLibrary(fileName), FApi(std::make_unique<ClientApi>())
-{
-    if (!FLibrary.load())
+    bool loaded = false;
+    for (const QString& fileName : fileNames) {
+        FLibrary.setFileName(fileName);
+        if ((loaded = FLibrary.load()))
+            break;
+    }
+    if (!loaded)
         throw EIBError(QStringLiteral("InterBase library %1 not found in the path. Please install "
                                       "InterBase to use this functionality")
-                           .arg(fileName));
+                           .arg(fileNames.value(0)));
     resolve(FApi->attach_database, "isc_attach_database");
     resolve(FApi->detach_database, "isc_detach_database");
     resolve(FApi->database_info, "isc_database_info");

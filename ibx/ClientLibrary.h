@@ -2,6 +2,7 @@
 
 #include <QLibrary>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -17,12 +18,14 @@ using ApiHandle = unsigned int;
 // from it, so the library outlives every attachment.
 class ClientLibrary {
 public:
-    // The library's file name on this platform.
-    static QString defaultFileName();
+    // The library's file names on this platform, in the order they are tried
+    // (PlatformPosix.cpp, PlatformWindows.cpp).
+    static QStringList defaultFileNames();
 
-    // Throws EIBError "InterBase library %s not found in the path. ..." when the
-    // library cannot be loaded, or naming the function when one is missing.
-    static std::shared_ptr<const ClientLibrary> load(const QString& fileName = defaultFileName());
+    // The first of the names that loads. Throws EIBError "InterBase library %s not
+    // found in the path. ..." naming the first when none loads, or naming the function
+    // when one is missing from the library that loaded.
+    static std::shared_ptr<const ClientLibrary> load(const QStringList& fileNames = defaultFileNames());
 
     ClientLibrary(const ClientLibrary&) = delete;
     ClientLibrary& operator=(const ClientLibrary&) = delete;
@@ -31,7 +34,7 @@ public:
     const ClientApi& api() const { return *FApi; }
 
 private:
-    explicit ClientLibrary(const QString& fileName);
+    explicit ClientLibrary(const QStringList& fileNames);
 
     template <typename Function>
     void resolve(Function& function, const char* name);

@@ -1,7 +1,7 @@
 #include "EIBError.h"
 
 #include "ClientApi.h"
-#include "Windows1252.h"
+#include "CodePage.h"
 
 #include <QStringList>
 
@@ -20,7 +20,7 @@ void CheckStatus(const ClientApi& api, const ISC_STATUS* status)
     const ISC_STATUS* cursor = status;
     char line[1024];
     while (api.interpret(line, sizeof line, &cursor) > 0)
-        lines << Windows1252::decode(QByteArray(line));
+        lines << CodePage::decode(QByteArray(line));
     throw EIBError(lines.join(QStringLiteral("\r\n")), status[1] == isc_cancelled);
 }
 

@@ -1,8 +1,8 @@
 #include "TIBDatabase.h"
 
 #include "ClientApi.h"
+#include "CodePage.h"
 #include "EIBError.h"
-#include "Windows1252.h"
 
 #include <algorithm>
 #include <csignal>
@@ -39,7 +39,7 @@ public:
 
 } // namespace
 
-TIBDatabase::TIBDatabase(QString libraryFileName) : FLibraryFileName(std::move(libraryFileName)) {}
+TIBDatabase::TIBDatabase(QStringList libraryFileNames) : FLibraryFileNames(std::move(libraryFileNames)) {}
 
 TIBDatabase::~TIBDatabase()
 {
@@ -57,9 +57,10 @@ QByteArray TIBDatabase::parameterBlock() const
         const QString name = line.left(equals).trimmed().toLower();
         const QString text = equals < 0 ? QString() : line.mid(equals + 1);
         // The encoder's refusal names the characters, which would show the password.
-        if (name == u"password" && !Windows1252::unrepresentableCharacters(text).isEmpty())
-            throw EIBError(QStringLiteral("The password contains characters that code page 1252 cannot represent"));
-        const QByteArray value = Windows1252::encode(text);
+        if (name == u"password" && !CodePage::unrepresentableCharacters(text).isEmpty())
+            throw EIBError(QStringLiteral("The password contains characters that code page %1 cannot represent")
+                               .arg(CodePage::number()));
+        const QByteArray value = CodePage::encode(text);
         if (name == u"user_name")
             appendItem(block, isc_dpb_user_name, value);
         else if (name == u"password")
@@ -75,8 +76,8 @@ void TIBDatabase::open()
     if (connected())
         return;
     if (!FLibrary)
-        FLibrary = ClientLibrary::load(FLibraryFileName);
-    const QByteArray name = Windows1252::encode(FDatabaseName);
+        FLibrary = ClientLibrary::load(FLibraryFileNames);
+    const QByteArray name = CodePage::encode(FDatabaseName);
     const QByteArray block = parameterBlock();
     {
         const TerminationSignalsRestorer restorer;

@@ -23,7 +23,8 @@ enum class TCancelKind {
 // login. Every transaction and query made on it must die before it does.
 class TIBDatabase {
 public:
-    explicit TIBDatabase(QString libraryFileName = ClientLibrary::defaultFileName());
+    // The client library is the first of the file names that loads.
+    explicit TIBDatabase(QStringList libraryFileNames = ClientLibrary::defaultFileNames());
     TIBDatabase(const TIBDatabase&) = delete;
     TIBDatabase& operator=(const TIBDatabase&) = delete;
     // Detaches when still connected, ignoring a failure: close() is the path that reports.
@@ -57,7 +58,7 @@ private:
     QByteArray parameterBlock() const;
     unsigned short readDatabaseDialect();
 
-    QString FLibraryFileName;
+    QStringList FLibraryFileNames;
     std::shared_ptr<const ClientLibrary> FLibrary;
     QString FDatabaseName;
     QStringList FParams;

@@ -1,11 +1,11 @@
 #include "TIBQuery.h"
 
 #include "ClientApi.h"
+#include "CodePage.h"
 #include "EIBError.h"
 #include "NamedParameters.h"
 #include "TIBDatabase.h"
 #include "TIBTransaction.h"
-#include "Windows1252.h"
 
 #include <cstring>
 #include <vector>
@@ -113,7 +113,7 @@ void TIBQuery::prepare()
     if (!FHandle)
         Call(api, &ClientApi::dsql_allocate_statement, FDatabase.handle(), &FHandle);
     auto descriptors = std::make_unique<Descriptors>();
-    const QByteArray text = Windows1252::encode(FText);
+    const QByteArray text = CodePage::encode(FText);
     Call(api, &ClientApi::dsql_prepare, FTransaction.handle(), &FHandle, static_cast<unsigned short>(text.size()),
          text.constData(), FDatabase.sqlDialect(), descriptors->columns.get());
     if (descriptors->columns.tooSmall()) {
@@ -171,7 +171,7 @@ void TIBQuery::bindParameters()
             continue;
         }
         if (const auto* text = std::get_if<QString>(&value->second)) {
-            data = Windows1252::encode(*text);
+            data = CodePage::encode(*text);
             if (isText(parameter) && data.size() > parameter.sqllen)
                 throw EIBError(QStringLiteral("Trying to store a string of length %1 into a field that "
                                               "can only contain %2")
@@ -261,9 +261,9 @@ std::optional<QString> TIBQuery::fieldAsText(const QString& name) const
     if (!isText(column))
         throw EIBError(QStringLiteral("Field %1 is not text").arg(name));
     if (baseType(column) == SQL_TEXT)
-        return Windows1252::decode(QByteArray(column.sqldata, column.sqllen));
+        return CodePage::decode(QByteArray(column.sqldata, column.sqllen));
     const auto length = readValue<short>(column.sqldata);
-    return Windows1252::decode(QByteArray(column.sqldata + sizeof length, length));
+    return CodePage::decode(QByteArray(column.sqldata + sizeof length, length));
 }
 
 std::optional<qint64> TIBQuery::fieldAsInteger(const QString& name) const

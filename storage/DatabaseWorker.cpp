@@ -11,7 +11,7 @@
 
 using namespace std::chrono_literals;
 
-TDatabaseWorker::TDatabaseWorker(const QString& clientLibrary)
+TDatabaseWorker::TDatabaseWorker(const QStringList& clientLibrary)
     : FDatabase(std::make_unique<ibx::TIBDatabase>(clientLibrary))
 {
     FThread.setObjectName(QStringLiteral("database"));

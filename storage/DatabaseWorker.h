@@ -19,7 +19,7 @@ class TDatabaseWorker : public QObject {
     Q_OBJECT
 
 public:
-    explicit TDatabaseWorker(const QString& clientLibrary);
+    explicit TDatabaseWorker(const QStringList& clientLibrary);
     // Waits for the request in progress, frees the attachment on its own thread
     // (detaching without a report), then ends the thread.
     ~TDatabaseWorker() override;

@@ -2,8 +2,8 @@
 
 #include "common/Exception.h"
 
+#include "ibx/CodePage.h"
 #include "ibx/TIBDatabase.h"
-#include "ibx/Windows1252.h"
 
 #include <vector>
 
@@ -36,7 +36,7 @@ const QStringList InsertStatement = {
 
 void RefuseUnrepresentable(const QString& settingName, const QString& text)
 {
-    const QString refused = Windows1252::unrepresentableCharacters(text);
+    const QString refused = ibx::CodePage::unrepresentableCharacters(text);
     if (!refused.isEmpty())
         throw Exception(QStringLiteral("Il testo dell'impostazione %1 contiene caratteri non rappresentabili: %2")
                             .arg(settingName, refused));

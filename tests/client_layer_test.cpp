@@ -7,11 +7,11 @@
 #include "support/FailureOf.h"
 #include "support/FirebirdServer.h"
 
+#include "ibx/CodePage.h"
 #include "ibx/EIBError.h"
 #include "ibx/NamedParameters.h"
 #include "ibx/TIBQuery.h"
 #include "ibx/TIBTransaction.h"
-#include "ibx/Windows1252.h"
 
 #include <QTest>
 
@@ -27,7 +27,8 @@ private slots:
     void connectsAndCloses();
     void refusedConnectionsCarryTheClientTexts_data();
     void refusedConnectionsCarryTheClientTexts();
-    void missingLibraryIsReportedByName();
+    void loadsTheFirstLibraryThatLoads_data();
+    void loadsTheFirstLibraryThatLoads();
     void replacesNamedParameters_data();
     void replacesNamedParameters();
     void bindsParametersByNameAndReadsNullAsNullopt();
@@ -38,7 +39,8 @@ private slots:
     void serverFailureCarriesTheInterpretedLines();
 
 private:
-    QString errorOf(const QString& databaseName, const QString& password);
+    QString errorOf(const QString& databaseName, const QString& password,
+                    const QStringList& libraries = ibx::ClientLibrary::defaultFileNames());
 
     std::unique_ptr<FirebirdServer> server;
     QString databasePath;
@@ -64,9 +66,9 @@ void ClientLayerTest::connectsAndCloses()
     QVERIFY(!database->connected());
 }
 
-QString ClientLayerTest::errorOf(const QString& databaseName, const QString& password)
+QString ClientLayerTest::errorOf(const QString& databaseName, const QString& password, const QStringList& libraries)
 {
-    TIBDatabase database;
+    TIBDatabase database(libraries);
     database.setDatabaseName(databaseName);
     database.params() << "user_name=SYSDBA"
                       << "password=" + password;
@@ -108,13 +110,25 @@ void ClientLayerTest::refusedConnectionsCarryTheClientTexts()
     QVERIFY(!message.contains(server->password()));
 }
 
-void ClientLayerTest::missingLibraryIsReportedByName()
+void ClientLayerTest::loadsTheFirstLibraryThatLoads_data()
 {
-    TIBDatabase database("libnosuchclient.so.2");
-    database.setDatabaseName(server->server() + ':' + databasePath);
-    QCOMPARE(FailureOf<EIBError>([&] { database.open(); }),
-             QString("InterBase library libnosuchclient.so.2 not found in the path. Please "
-                     "install InterBase to use this functionality"));
+    QTest::addColumn<QStringList>("libraries");
+    QTest::addColumn<QString>("outcome");
+    const QString notFound("InterBase library libnosuchclient.so.2 not found in the path. Please "
+                           "install InterBase to use this functionality");
+    QTest::newRow("the platform's own") << ibx::ClientLibrary::defaultFileNames() << "connected";
+    QTest::newRow("one, missing") << QStringList{"libnosuchclient.so.2"} << notFound;
+    QTest::newRow("none loads: the first is named")
+        << QStringList{"libnosuchclient.so.2", "libnoclientatall.so.2"} << notFound;
+    QTest::newRow("the first missing, the second loads")
+        << QStringList{"libnosuchclient.so.2", "libfbclient.so.2"} << "connected";
+}
+
+void ClientLayerTest::loadsTheFirstLibraryThatLoads()
+{
+    QFETCH(QStringList, libraries);
+    QFETCH(QString, outcome);
+    QCOMPARE(errorOf(server->server() + ':' + databasePath, server->password(), libraries), outcome);
 }
 
 void ClientLayerTest::replacesNamedParameters_data()
@@ -250,7 +264,7 @@ void ClientLayerTest::everyByteSurvivesTheServer()
     QByteArray bytes;
     for (int byte = 1; byte < 256; ++byte)
         bytes += static_cast<char>(byte);
-    const QString text = Windows1252::decode(bytes);
+    const QString text = ibx::CodePage::decode(bytes);
     auto database = Connect(*server, databasePath);
     TIBTransaction transaction(*database);
     TIBQuery query(*database, transaction);

@@ -187,7 +187,7 @@ void DialogTest::startFailuresGiveOneReportAndNoDialog()
     QFETCH(QString, message);
     storeSamples();
     const QList<TabxRow> before = rows();
-    StartedDialog dialog(argument, library.isNull() ? ibx::ClientLibrary::defaultFileName() : library);
+    StartedDialog dialog(argument, library.isNull() ? ibx::ClientLibrary::defaultFileNames() : QStringList{library});
     QVERIFY(!dialog->readyToSave());
     QVERIFY(!dialog->isVisible());
     // Not ready: even a click on "Memorizza Chiudi" writes nothing.

@@ -197,7 +197,7 @@ void ServerFaultTest::cleanupTestCase()
 
 void ServerFaultTest::refusedCloseAtTheEndIsReportedUnderTheProgramName()
 {
-    StartedDialog dialog(argumentFor(server->server(), gatedPath), CORVELLA_DETACH_REFUSING_CLIENT);
+    StartedDialog dialog(argumentFor(server->server(), gatedPath), QStringList{CORVELLA_DETACH_REFUSING_CLIENT});
     QVERIFY2(dialog.isOpen(), qPrintable(dialog.reportTexts().join(u'\n')));
     dialog->findChild<QPushButton*>("ButtonAnnullaChiudi")->click();
     dialog.destroy();

@@ -19,6 +19,7 @@ corvella_wine_test(command_line_test corvella_commandline)
 corvella_wine_test(command_line_splitter_test corvella_commandline)
 corvella_wine_test(control_values_test corvella_dialog)
 corvella_wine_test(code_page_test corvella_ibx)
+corvella_wine_test(windows_code_page_test corvella_ibx)
 
 if(NOT CMAKE_CROSSCOMPILING)
   return()

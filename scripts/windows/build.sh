@@ -2,7 +2,8 @@
 # Builds Corvella for 64-bit Windows on Debian 12: the cross Qt (from the cache
 # beside the repository when its checksum matches, otherwise from Debian's qt6-base
 # source), then Corvella.exe and the test programs that run under wine, then
-#   build-windows/dist/Corvella/             Corvella.exe with every DLL it loads
+#   build-windows/dist/Corvella/             Corvella.exe with every DLL it loads and
+#                                            the Firebird client (build-fbclient.sh)
 #   build-windows/Corvella-windows-x86_64.zip
 #   build-windows/Corvella-<version>-x64.msi  the same folder as a Windows Installer package
 # Run as root (it installs its packages); a few minutes with the cache, half an
@@ -128,6 +129,10 @@ done
 for dll in "$dist"/lib*.dll; do
   x86_64-w64-mingw32-strip --strip-unneeded "$dll"
 done
+# The Firebird client beside the program, with its two licences: the zip runs on a
+# machine without a Firebird installation.
+bash "$here/build-fbclient.sh" "$out"
+cp "$out/fbclient/fbclient.dll" "$out/fbclient/IPLicense.txt" "$out/fbclient/IDPLicense.txt" "$dist/"
 (cd "$out/dist" && zip -q -r -X "$zip" Corvella)
 
 echo "built $zip ($(du -k "$zip" | cut -f1) KiB):"

@@ -3,7 +3,8 @@
 # and the stop of all of them, by pid, whatever way the caller leaves.
 #
 #   wine_session_start    starts both; sets DISPLAY and WINEPATH, and hands the QT_*
-#                         variables (QT_PLUGIN_PATH among them) to the programs
+#                         variables (QT_PLUGIN_PATH among them) to the programs; in a
+#                         new prefix, maps the font Segoe UI to an installed sans font
 #   wine_session_stop     stops every wine process of the prefix, then the X server
 #
 # It reads CORVELLA_WINE_DLL_DIRS (colon-separated folders of the DLLs the programs
@@ -18,6 +19,12 @@ export WINESERVER=/usr/lib/wine/wineserver64
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/processes.sh"
+
+# The face that stands in for Segoe UI: DejaVu Sans (fonts-dejavu-core, which
+# fontconfig brings), about a tenth wider. Not Cantarell, the Linux build's closer
+# stand-in: wine 8 draws some texts with its Light or Thin face, which also call
+# themselves "Cantarell Regular".
+wine_segoe_ui="DejaVu Sans"
 
 wine_session_dir=
 wine_xvfb_pid=
@@ -57,6 +64,15 @@ wine_session_start() {
     "$WINELOADER" wineboot --init >"$wine_session_dir/wineboot.log" 2>&1 \
       || { echo "wineboot failed: $(cat "$wine_session_dir/wineboot.log")" >&2; return 1; }
     touch "$WINEPREFIX/.corvella-ready"
+  fi
+  # Wine has no Segoe UI, the dialog's font, and falls back to a face of its own
+  # choosing (a serif one on some machines): a sans font that is installed stands in,
+  # so that the program looks much as it does on Windows.
+  if [ ! -e "$WINEPREFIX/.corvella-segoe-ui" ]; then
+    "$WINELOADER" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' /t REG_SZ \
+      /d "$wine_segoe_ui" /f >"$wine_session_dir/reg.log" 2>&1 \
+      || { echo "the font replacement failed: $(cat "$wine_session_dir/reg.log")" >&2; return 1; }
+    touch "$WINEPREFIX/.corvella-segoe-ui"
   fi
 
   local folders=() folder

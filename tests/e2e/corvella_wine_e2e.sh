@@ -1,25 +1,48 @@
 #!/usr/bin/env bash
 # End-to-end test of the real Corvella.exe under wine on a private Xvfb, from the
-# folder that ships: each case starts it with an exact command line (as a host's
-# CreateProcess would), reads the error report it shows through the clipboard
-# (Ctrl+C copies a Windows message box), closes the report with Return and checks
-# the exit status. No Windows Firebird client exists here, so only the starts that
-# fail before or at loading fbclient.dll can be run.
+# folder that ships (with its Firebird client), against a private Firebird server on
+# this machine holding a sample TABX. Each case starts the program with an exact
+# command line (as a host's CreateProcess would) in a chosen locale, which gives wine
+# its ANSI code page; drives it with xdotool; reads what it shows through the
+# clipboard (Ctrl+C copies a Windows message box and an edit box's text); checks the
+# exit status and reads TABX back with isql.
 #
-#   corvella_wine_e2e.sh <Corvella folder> <raw_launch.exe> <command_line_of.exe>
+#   corvella_wine_e2e.sh <Corvella folder> <raw_launch.exe> <command_line_of.exe> [--screenshots <folder>]
 #
-# Needs WINEPREFIX. Everything it starts (Xvfb, wine and its wineserver) it stops by
-# pid on every way out; every wait is a bounded poll.
+# With --screenshots it first saves a picture of the dialog's first tab as
+# <folder>/screenshot-windows.png (docs/ keeps it).
+#
+# Needs WINEPREFIX. Everything it starts (Xvfb, wine and its wineserver, the Firebird
+# server, the silent server, xclip) it stops by pid on every way out; every wait is a
+# bounded poll.
 set -euo pipefail
 
-[ $# -eq 3 ] || { echo "usage: $0 <Corvella folder> <raw_launch.exe> <command_line_of.exe>" >&2; exit 2; }
+usage() {
+  echo "usage: $0 <Corvella folder> <raw_launch.exe> <command_line_of.exe> [--screenshots <folder>]" >&2
+  exit 2
+}
+[ $# -eq 3 ] || [ $# -eq 5 ] || usage
 dist=$(readlink -f "$1")
 raw_launch=$(readlink -f "$2")
 command_line_of=$(readlink -f "$3")
+shots=
+if [ $# -eq 5 ]; then
+  [ "$4" = --screenshots ] || usage
+  mkdir -p "$5"
+  shots=$(cd "$5" && pwd)
+fi
 [ -f "$dist/Corvella.exe" ] || { echo "no Corvella.exe in $dist" >&2; exit 2; }
+[ -f "$dist/fbclient.dll" ] || { echo "no fbclient.dll in $dist (scripts/windows/build.sh puts it there)" >&2; exit 2; }
 for tool in Xvfb xdotool xclip timeout; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/windows/build.sh installs it)" >&2; exit 2; }
 done
+# The private Firebird server, the close box and the screenshot: what the Linux suite
+# uses too.
+for tool in /usr/sbin/firebird isql-fb import; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 2; }
+done
+/usr/bin/python3 -c 'import Xlib' 2>/dev/null \
+  || { echo "missing python3-xlib (scripts/install-deps.sh installs it)" >&2; exit 2; }
 
 # Only the prefix is shared with the other wine tests: no DLL folder is added, so
 # the program must find everything it loads in its own folder; no Qt setting of the
@@ -28,21 +51,29 @@ unset CORVELLA_WINE_DLL_DIRS CORVELLA_WINE_QT_PLUGINS
 for name in $(compgen -e); do
   if [[ $name == QT_* ]]; then unset "$name"; fi
 done
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/windows/wine-session.sh"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+server_sh="$repo/scripts/firebird-server.sh"
+source "$repo/scripts/windows/wine-session.sh"
 
+# Under /tmp: the database path travels in the space-separated argument.
 work=$(mktemp -d /tmp/corvella-wine-e2e.XXXXXX)
+server="$work/server"
 launcher_pid=
 launcher_status=
-box=
+window=
+silent_pid=
+silent_port=
+clipboard_pid=
 
 cleanup() {
   local status=$?
   set +e
-  if [ -n "$launcher_pid" ]; then
-    stop_pid "$launcher_pid"
-    wait "$launcher_pid" 2>/dev/null
-  fi
+  if [ -n "$launcher_pid" ]; then stop_pid "$launcher_pid"; wait "$launcher_pid" 2>/dev/null; fi
+  if [ -n "$clipboard_pid" ]; then stop_pid "$clipboard_pid"; wait "$clipboard_pid" 2>/dev/null; fi
+  if [ -n "$silent_pid" ]; then stop_pid "$silent_pid"; wait "$silent_pid" 2>/dev/null; fi
   wine_session_stop
+  if [ -f "$server/server.env" ]; then bash "$server_sh" stop "$server" >/dev/null 2>&1; fi
   rm -rf "$work"
   exit "$status"
 }
@@ -54,12 +85,26 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "== $*"; }
 xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
 
-# Starts Corvella.exe with exactly the command line $1 (its program name is put first).
+# Fails unless $2 (found) equals $1 (expected); $3 says what is compared.
+expect_same() {
+  if [ "$1" != "$2" ]; then
+    echo "--- $3: expected (-) and found (+)" >&2
+    diff <(printf '%s\n' "$1") <(printf '%s\n' "$2") >&2 || true
+    fail "$3 differs"
+  fi
+}
+
+# --- the program under wine ------------------------------------------------------
+
+# Starts <folder>/Corvella.exe with exactly the command line "<program>" $3, in the
+# Unix locale $2, from which wine takes the ANSI code page (without generated
+# locales wine 8 reads the name from LC_ALL only).
 launch() {
-  printf '"%s" %s' "$(wine_path "$dist/Corvella.exe")" "$1" >"$work/command-line"
+  local folder=$1 locale=$2
+  printf '"%s" %s' "$(wine_path "$folder/Corvella.exe")" "$3" >"$work/command-line"
   rm -f "$work/pid"
-  "$WINELOADER" "$raw_launch" "$(wine_path "$work/command-line")" "$(wine_path "$work/pid")" \
-    >"$work/launch.log" 2>&1 &
+  LC_ALL=$locale LANG=$locale "$WINELOADER" "$raw_launch" "$(wine_path "$work/command-line")" \
+    "$(wine_path "$work/pid")" >"$work/launch.log" 2>&1 &
   launcher_pid=$!
 }
 
@@ -67,40 +112,21 @@ visible_windows() {
   xdotool search --all --onlyvisible --name "^$1\$" 2>/dev/null || true
 }
 
-# Sets box to the only visible window titled exactly "Error", polling up to 60 s
+# Sets window to the only visible window titled exactly $1, polling up to 60 s
 # (wine starts a Qt program in a few seconds, more on a loaded machine).
-wait_for_report() {
+wait_window() {
   local ids
   for _ in $(seq 600); do
-    ids=$(visible_windows Error)
+    ids=$(visible_windows "$1")
     if [ -n "$ids" ]; then
-      [ "$(wc -l <<<"$ids")" -eq 1 ] || fail "more than one report shows: $ids"
-      box=$ids
+      [ "$(wc -l <<<"$ids")" -eq 1 ] || fail "more than one window titled '$1': $ids"
+      window=$ids
       return 0
     fi
-    running "$launcher_pid" || fail "Corvella ended without a report: $(cat "$work/launch.log")"
+    running "$launcher_pid" || fail "Corvella ended before showing a window titled '$1': $(cat "$work/launch.log")"
     sleep 0.1
   done
-  fail "no window titled Error within 60 s"
-}
-
-# The report's text as Ctrl+C copies it: title, text, buttons between dashed lines.
-copied_report() {
-  xdo windowfocus --sync "$box"
-  local text=
-  for _ in $(seq 100); do
-    xdo key ctrl+c
-    text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | sed 's/[[:space:]]*$//' || true)
-    [ -z "$text" ] || break
-    sleep 0.2
-  done
-  printf '%s' "$text"
-}
-
-expected_report() {
-  local rule=---------------------------
-  printf '%s\n%s\n%s\n%s\n%s\n%s\n%s' "$rule" Error "$rule" "Impossibile inizializzare Corvella:" "$1" "$rule" OK
-  printf '\n%s' "$rule"
+  fail "no window titled '$1' within 60 s"
 }
 
 # Waits up to 30 s for Corvella (and so its launcher) to end; sets launcher_status.
@@ -109,75 +135,393 @@ wait_for_exit() {
     running "$launcher_pid" || break
     sleep 0.1
   done
-  running "$launcher_pid" && fail "Corvella is still running 30 s after its report closed"
+  running "$launcher_pid" && fail "Corvella is still running 30 s after it was told to end"
   launcher_status=0
   wait "$launcher_pid" || launcher_status=$?
   launcher_pid=
 }
 
-# One start that fails: the report's message, then Return closes it, status 1.
-#   check_start <what> <arguments after the program name> <expected message>
-check_start() {
-  step "$1"
-  launch "$2"
-  wait_for_report
-  [ -z "$(visible_windows Corvella)" ] || fail "the dialog shows after a failed start"
-  local expected found
-  expected=$(expected_report "$3")
-  found=$(copied_report)
-  if [ "$found" != "$expected" ]; then
-    echo "--- the report: expected (-) and found (+)" >&2
-    diff <(printf '%s\n' "$expected") <(printf '%s\n' "$found") >&2 || true
-    fail "the report differs"
-  fi
-  if [ -n "${4:-}" ]; then "$4"; fi
-  xdo windowfocus --sync "$box"
-  xdo key Return
-  wait_for_exit
-  [ "$launcher_status" -eq 1 ] || fail "Corvella ended with status $launcher_status, expected 1"
-  echo "report as expected, exit status 1"
+# Gives window $1 the keyboard, as a click on it would (there is no window manager).
+focus() { xdo windowfocus --sync "$1"; }
+click_at() { xdo mousemove --window "$1" "$2" "$3" click 1; }
+
+# What Ctrl+C copies from the focused window: the clipboard first holds a text of
+# our own, so that what is read is the new copy. Bounded: 100 tries.
+copied_text() {
+  local sentinel="not yet copied $RANDOM" text=
+  put_on_clipboard "$sentinel"
+  for _ in $(seq 100); do
+    xdo key ctrl+c
+    text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | sed 's/[[:space:]]*$//' || true)
+    [ -z "$text" ] || [ "$text" = "$sentinel" ] || break
+    sleep 0.2
+  done
+  printf '%s' "$text"
 }
 
-password=S3cret-Pw
-full_argument="\"Codice_utente 1 DBServer 127.0.0.1 DBalias C:\\dati\\tabx.fdb DBuser SYSDBA DBpassword $password\""
+# Puts the text $1 on the clipboard, owned by an xclip of our own until another
+# program takes the clipboard or put_on_clipboard is called again.
+put_on_clipboard() {
+  if [ -n "$clipboard_pid" ]; then stop_pid "$clipboard_pid"; wait "$clipboard_pid" 2>/dev/null || true; fi
+  printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+  clipboard_pid=$!
+  for _ in $(seq 50); do
+    [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the clipboard does not take the text $1"
+}
 
-# While the report shows, the password has left the command line that other
-# processes read; the rest of it is as the host gave it.
-check_concealed() {
+# A report's text as Ctrl+C copies it: title, text, buttons between dashed lines.
+expected_report() {
+  local rule=---------------------------
+  printf '%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s' "$rule" Error "$rule" "$1" "$2" "$rule" OK "$rule"
+}
+
+# The report titled "Error" shows prefix $1 and message $2; Return closes it.
+expect_report() {
+  wait_window Error
+  local box=$window
+  focus "$box"
+  expect_same "$(expected_report "$1" "$2")" "$(copied_text)" "the report"
+  xdo windowfocus --sync "$box"
+  xdo key Return
+}
+
+# --- the database ----------------------------------------------------------------
+
+# Creates database <name>.fdb from the recommended schema and the sample rows; prints
+# its path.
+new_db() {
+  local db="$work/$1.fdb"
+  bash "$server_sh" create-db "$server" "$db" "$repo/sql/tabx.sql" >/dev/null 2>&1 || fail "creating $db failed"
+  bash "$server_sh" sql "$server" "$db" "$here/sample-rows.sql" >/dev/null || fail "sample rows for $db failed"
+  printf '%s' "$db"
+}
+
+# All of TABX, one row a line: CODICE|NOME|TESTO's bytes in hex|UTENTE, NULL unquoted.
+# Bytes, not text: the connection has character set NONE, so the bytes are what the
+# program stored, whatever code page it stored them in.
+dump_tabx() {
+  # isql shows an OCTETS value in hex; "set list on" gives one "NAME value" line each.
+  printf '%s\n' "set list on;" \
+    "select codice, nome, cast(testo as varchar(255) character set octets) as bytes, utente
+       from tabx order by codice;" \
+    | bash "$server_sh" sql "$server" "$1" \
+    | awk 'function value(line) { sub(/^[A-Z]+ */, "", line); sub(/ +$/, "", line)
+                                  return line == "<null>" ? "NULL" : line }
+           /^CODICE / { code = value($0) } /^NOME / { name = value($0) } /^BYTES/ { bytes = value($0) }
+           /^UTENTE / { print code "|" name "|" bytes "|" value($0) }'
+}
+
+hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n' | tr '[:lower:]' '[:upper:]'; }
+
+# TABX as the sample rows leave it, with the texts given: "<code> <text>" lines.
+sample_tabx_with() {
+  local sample
+  sample=$(cat <<'ROWS'
+1|StampaUbicMagazzinoPredefinito|MAG01|NULL
+2|StampaUbicModoSceltaStampante|socket|NULL
+3|StampaUbicDriverStampantePredefinito|Zebra ZD420|NULL
+4|StampaUbicIpStampantePredefinito|192.168.10.40|NULL
+5|StampaUbicPortaSocketPredefinita|9100|NULL
+6|AggOutletBrenzalSitoUrl|https://outlet.example.com/aggiorna|NULL
+7|AggOutletBrenzalSitoUtente|brenzal|NULL
+8|AggOutletBrenzalSitoPasswordApplicazione|s3greta|NULL
+9|StampaUbicMagazzinoPredefinito|MAG07|42
+20|AltroProgrammaImpostazione|non toccare|NULL
+ROWS
+  )
+  local code text line
+  while read -r code text; do
+    [ -n "$code" ] || continue
+    sample=$(sed "s/^$code|\([^|]*\)|[^|]*|/$code|\1|$text|/" <<<"$sample")
+  done <<<"${1:-}"
+  # TESTO as hex bytes: all the sample texts are ASCII.
+  while IFS='|' read -r code name text user; do
+    printf '%s|%s|%s|%s\n' "$code" "$name" "$( [ "$text" = NULL ] && echo NULL || hex "$text")" "$user"
+  done <<<"$sample"
+}
+
+# --- the arguments ------------------------------------------------------------------
+
+password=
+database=
+argument=
+
+# Sets argument to the host's argument of kind $1, and database (a new one for the
+# case, from the sample rows) and password to those it names.
+argument_of() {
+  database=$(new_db "case$case_number")
+  password=$FB_PASSWORD
+  local host=$FB_SERVER
+  case $1 in
+    stored) ;;
+    refused) password="not-$FB_PASSWORD" ;;
+    polish)
+      # The driver's text as another program of a Polish installation stored it.
+      printf "UPDATE TABX SET TESTO = x'%s' WHERE CODICE = 3;\nCOMMIT;\n" "$lodz_1250" \
+        | bash "$server_sh" sql "$server" "$database" >/dev/null || fail "the 1250 row failed"
+      ;;
+    silent) host="127.0.0.1/$silent_port" ;;
+    none) argument=; return ;;
+    empty) argument='"" '; return ;;
+    # Split by the host's rule the first argument is
+    #   codice_utente 1 dbserver srv dbalias<TAB>dati dbuser u\
+    # (the doubled quote vanishes, the tab inside quotes is a token character, the
+    # backslash escapes nothing, the tab after the closing quote ends the argument).
+    quotes-and-tabs) argument=$'"codice_utente 1 db""server srv dbalias\tdati dbuser u\\"\tdbpassword p'; return ;;
+    *) fail "no argument kind $1" ;;
+  esac
+  argument="\"Codice_utente 1 DBServer $host DBalias $database DBuser SYSDBA DBpassword $password\""
+}
+
+# Polish letters and the euro sign, and their bytes in code page 1250.
+lodz='Łódź €'
+lodz_1250=A3F3649F2080
+
+# --- what the operator does ---------------------------------------------------------------
+
+usage_text='Parametri mancanti.
+Utilizzo:
+  Corvella.exe "Codice_utente 1 DBServer <ip> DBalias <alias> DBuser <utente> DBpassword <pwd>"'
+start_failure='Impossibile inizializzare Corvella:'
+save_failure='Errore durante il salvataggio automatico:'
+
+# The dialog's first tab shows the texts $1 to $4 in the edit boxes driver, IP,
+# warehouse and socket port; read in keyboard order from the row of tabs, where the
+# focus starts and ends: the mode list, then those four.
+expect_first_tab_shows() {
+  local expected
+  xdo key --delay 30 Tab
+  for expected in "$@"; do
+    xdo key --delay 30 Tab ctrl+a
+    expect_same "$expected" "$(copied_text)" "the text the dialog shows"
+  done
+  xdo key --delay 30 shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+}
+
+# Once the dialog shows, no process reads the password in its command line (Task
+# Manager and WMI read it from the process's memory); the rest is as the host gave it.
+expect_password_concealed() {
   local pid shown expected
   pid=$(cat "$work/pid")
   shown=$("$WINELOADER" "$command_line_of" "$pid") || fail "cannot read the command line of process $pid"
   expected=$(cat "$work/command-line")
   expected=${expected/$password/${password//?/x}}
-  [ "$shown" = "$expected" ] || fail "the command line other processes read is: $shown"
-  echo "other processes read: $shown"
-  # For the record: what the Unix process list shows of the wine process.
-  local unix_pid
-  unix_pid=$(xdotool getwindowpid "$box" 2>/dev/null || true)
-  if [ -n "$unix_pid" ] && [ -r "/proc/$unix_pid/cmdline" ]; then
-    echo "the Unix process list shows: $(tr '\0' ' ' <"/proc/$unix_pid/cmdline")"
-  fi
+  expect_same "$expected" "$shown" "the command line other processes read"
+  [[ $shown != *"$password"* ]] || fail "the command line still shows the password"
 }
 
-step "starting Xvfb and wine"
+# The first tab: the mode list one step up (socket -> driver), "MAG99" over the
+# warehouse, "9101" over the socket port; the focus stays on the port.
+edit_first_tab() {
+  xdo key --delay 30 Tab Up Tab Tab Tab ctrl+a
+  xdo type --delay 30 MAG99
+  xdo key --delay 30 Tab ctrl+a
+  xdo type --delay 30 9101
+}
+
+# "Annulla e Chiudi": x 330, width 120 on the bottom panel at y 404-41, 7 down, 27 high.
+click_annulla() { click_at "$window" 390 383; }
+
+# The start's progress window: its "Annulla" sits 16 pixels from the right edge and
+# 12 from the bottom, 120 x 27.
+click_progress_annulla() {
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  click_at "$window" $((WIDTH - 16 - 60)) $((HEIGHT - 12 - 13))
+}
+
+# The operator of each case; the dialog's window is in $window where one shows.
+shows_stored_then_esc() {
+  wait_window Corvella
+  expect_password_concealed
+  focus "$window"
+  expect_first_tab_shows 'Zebra ZD420' 192.168.10.40 MAG01 9100
+  edit_first_tab
+  xdo key Escape
+}
+edits_then_annulla() { wait_window Corvella; focus "$window"; edit_first_tab; click_annulla; }
+edits_then_close_box() {
+  wait_window Corvella
+  focus "$window"
+  edit_first_tab
+  /usr/bin/python3 "$here/close_window.py" "$window" || fail "could not press the close box"
+}
+sees_refused_login() {
+  expect_report "$start_failure" "Your user name and password are not defined. Ask your database administrator to set up a Firebird login."
+}
+sees_letters_then_pastes_them() {
+  wait_window Corvella
+  focus "$window"
+  expect_first_tab_shows "$lodz" 192.168.10.40 MAG01 9100
+  put_on_clipboard "$lodz"
+  xdo key --delay 30 Tab Tab Tab Tab ctrl+a ctrl+v
+  xdo key Escape
+}
+pastes_what_1250_lacks() {
+  wait_window Corvella
+  local main=$window
+  focus "$main"
+  # ã: a best-fit conversion would store "a".
+  put_on_clipboard 'São Łódź'
+  xdo key --delay 30 Tab Tab Tab Tab ctrl+a ctrl+v
+  xdo key Escape
+  expect_report "$save_failure" \
+    "Il testo dell'impostazione StampaUbicMagazzinoPredefinito contiene caratteri non rappresentabili: ã"
+  window=$main
+  focus "$main"
+  click_annulla
+}
+# With both names beside the program, the client is the one named gds32.dll: the
+# wine process maps that file and not fbclient.dll.
+loads_gds32_first() {
+  wait_window Corvella
+  local unix_pid mapped
+  unix_pid=$(xdotool getwindowpid "$window") || fail "the dialog's window names no process"
+  mapped=$(grep -o '[^/]*\.dll$' "/proc/$unix_pid/maps" | sort -u)
+  grep -qx gds32.dll <<<"$mapped" || fail "gds32.dll is not loaded: $(tr '\n' ' ' <<<"$mapped")"
+  ! grep -qx fbclient.dll <<<"$mapped" || fail "fbclient.dll is loaded as well"
+  focus "$window"
+  click_annulla
+}
+sees_missing_library() {
+  expect_report "$start_failure" \
+    "InterBase library gds32.dll not found in the path. Please install InterBase to use this functionality"
+}
+abandons_the_silent_start() {
+  wait_window Corvella
+  [ -z "$(visible_windows Error)" ] || fail "a report shows while the start waits"
+  focus "$window"
+  click_progress_annulla
+}
+sees_usage() { expect_report "$start_failure" "$usage_text"; }
+sees_missing_parameters() { expect_report "$start_failure" "Parametri mancanti: dbalias, dbpassword"; }
+
+# --- TABX after each case ------------------------------------------------------------
+
+# The edited values in place, the missing four inserted with the next codes in load
+# order, the user's row and the other program's setting untouched.
+twelve_written() {
+  local expected
+  expected="$(sample_tabx_with "1 MAG99
+2 driver
+5 9101")
+21|AggOutletBrenzalIDApertura||NULL
+22|AggOutletBrenzalMagazzino||NULL
+23|AggOutletBrenzalSitoPaginaIdIta||NULL
+24|AggOutletBrenzalSitoPaginaIdEn||NULL"
+  expect_same "$expected" "$(dump_tabx "$database")" "TABX"
+}
+written_as_1250() {
+  local expected
+  expected="$(sample_tabx_with | sed -e "s/^1|\([^|]*\)|[^|]*|/1|\1|$lodz_1250|/" \
+                                     -e "s/^3|\([^|]*\)|[^|]*|/3|\1|$lodz_1250|/")
+21|AggOutletBrenzalIDApertura||NULL
+22|AggOutletBrenzalMagazzino||NULL
+23|AggOutletBrenzalSitoPaginaIdIta||NULL
+24|AggOutletBrenzalSitoPaginaIdEn||NULL"
+  expect_same "$expected" "$(dump_tabx "$database")" "TABX"
+}
+unchanged() { expect_same "$(sample_tabx_with)" "$(dump_tabx "$database")" "TABX"; }
+unchanged_1250() {
+  expect_same "$(sample_tabx_with | sed "s/^3|\([^|]*\)|[^|]*|/3|\1|$lodz_1250|/")" "$(dump_tabx "$database")" "TABX"
+}
+no_database() { :; }
+
+# --- the cases ---------------------------------------------------------------------
+
+case_number=0
+# run_case <what> <locale> <client folder> <argument kind> <operator> <status> <TABX afterwards>
+run_case() {
+  local what=$1 locale=$2 folder=$3 kind=$4 operator=$5 status=$6 afterwards=$7
+  case_number=$((case_number + 1))
+  step "$what"
+  argument_of "$kind"
+  launch "$folder" "$locale" "$argument"
+  "$operator"
+  wait_for_exit
+  [ "$launcher_status" -eq "$status" ] || fail "Corvella ended with status $launcher_status, expected $status"
+  "$afterwards"
+  echo "status $status, TABX as expected ($afterwards)"
+}
+
+take_screenshot() {
+  step "a screenshot of the dialog's first tab"
+  database=$(new_db screenshot)
+  bash "$server_sh" sql "$server" "$database" >/dev/null <<'SQL' || fail "screenshot rows failed"
+INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (31, 'AggOutletBrenzalIDApertura', '4', NULL);
+INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (32, 'AggOutletBrenzalMagazzino', 'OUT01', NULL);
+INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (33, 'AggOutletBrenzalSitoPaginaIdIta', '1187', NULL);
+INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (34, 'AggOutletBrenzalSitoPaginaIdEn', '1193', NULL);
+COMMIT;
+SQL
+  password=$FB_PASSWORD
+  launch "$dist" it_IT.UTF-8 "$(printf '"Codice_utente 1 DBServer %s DBalias %s DBuser SYSDBA DBpassword %s"' \
+    "$FB_SERVER" "$database" "$password")"
+  wait_window Corvella
+  focus "$window"
+  # Two captures in a row identical: the picture never shows the dialog half-painted.
+  local previous="$work/capture-a.ppm" current="$work/capture-b.ppm" saved=
+  for _ in $(seq 50); do
+    import -window "$window" "ppm:$current" || fail "import could not capture the dialog"
+    if [ -f "$previous" ] && cmp -s "$previous" "$current"; then
+      import -window "$window" -strip "png:$shots/screenshot-windows.png" || fail "import could not capture the dialog"
+      saved=1
+      break
+    fi
+    mv "$current" "$previous"
+    sleep 0.2
+  done
+  [ -n "$saved" ] || fail "the dialog kept changing; no stable picture"
+  click_annulla
+  wait_for_exit
+  echo "saved $shots/screenshot-windows.png"
+}
+
+step "starting Xvfb, wine, a private Firebird server and a silent one"
 wine_session_start
+# FB_WATCH_PID: should this shell be killed outright, the server stops by itself.
+FB_WATCH_PID=$$ bash "$server_sh" start "$server" >/dev/null
+# shellcheck disable=SC1091
+. "$server/server.env"
+/usr/bin/python3 "$here/silent_server.py" "$work/silent.port" &
+silent_pid=$!
+for _ in $(seq 100); do
+  silent_port=$(head -n 1 "$work/silent.port" 2>/dev/null || true)
+  [ -z "$silent_port" ] || break
+  sleep 0.1
+done
+[ -n "$silent_port" ] || fail "the silent server named no port within 10 s"
+# The same program without any client library beside it (wine has none of its own),
+# and with the client under both names.
+no_client="$work/no-client"
+cp -r "$dist" "$no_client"
+rm "$no_client/fbclient.dll"
+both_names="$work/both-names"
+cp -r "$dist" "$both_names"
+cp "$dist/fbclient.dll" "$both_names/gds32.dll"
 
-usage='Parametri mancanti.
-Utilizzo:
-  Corvella.exe "Codice_utente 1 DBServer <ip> DBalias <alias> DBuser <utente> DBpassword <pwd>"'
-tab=$'\t'
+if [ -n "$shots" ]; then take_screenshot; fi
 
-check_start "no argument: the usage report, status 1" "" "$usage"
-check_start "only an empty quoted argument: the usage report, status 1" '"" ' "$usage"
-check_start "a full argument and no fbclient.dll: the missing-library report, status 1" "$full_argument" \
-  "InterBase library fbclient.dll not found in the path. Please install InterBase to use this functionality" \
-  check_concealed
-# Split by the host's rule the first argument is
-#   codice_utente 1 dbserver srv dbalias<TAB>dati dbuser u\
-# (the doubled quote vanishes, the tab inside quotes is a token character, the
-# backslash escapes nothing, the tab after the closing quote ends the argument).
-check_start "inner double quotes and tabs reach the parser by the host's rule" \
-  "\"codice_utente 1 db\"\"server srv dbalias${tab}dati dbuser u\\\"${tab}dbpassword p" \
-  "Parametri mancanti: dbalias, dbpassword"
+# it_IT gives ANSI code page 1252, pl_PL 1250.
+#        what                                                           locale       client folder  argument        the operator                    status TABX afterwards
+run_case "stored settings show; Esc writes the twelve; no password in the command line" \
+                                                                        it_IT.UTF-8  "$dist"        stored          shows_stored_then_esc           0      twelve_written
+run_case "\"Annulla e Chiudi\" writes nothing"                          it_IT.UTF-8  "$dist"        stored          edits_then_annulla              0      unchanged
+run_case "the close box writes nothing"                                 it_IT.UTF-8  "$dist"        stored          edits_then_close_box            0      unchanged
+run_case "a refused login shows the client's text"                      it_IT.UTF-8  "$dist"        refused         sees_refused_login              1      unchanged
+run_case "code page 1250: stored bytes show as Łódź €, pasted Łódź € stored as A3 F3 64 9F 20 80" \
+                                                                        pl_PL.UTF-8  "$dist"        polish          sees_letters_then_pastes_them   0      written_as_1250
+run_case "code page 1250: a letter it lacks (ã) is refused with the report" \
+                                                                        pl_PL.UTF-8  "$dist"        polish          pastes_what_1250_lacks          0      unchanged_1250
+run_case "gds32.dll and fbclient.dll in the folder: gds32.dll is loaded" it_IT.UTF-8  "$both_names"  stored          loads_gds32_first               0      unchanged
+run_case "no client library in the folder: the gds32.dll report"        it_IT.UTF-8  "$no_client"   stored          sees_missing_library            1      unchanged
+run_case "a silent server: the progress window's \"Annulla\""          it_IT.UTF-8  "$dist"        silent          abandons_the_silent_start       1      no_database
+run_case "no argument: the usage report"                                it_IT.UTF-8  "$dist"        none            sees_usage                      1      no_database
+run_case "only an empty quoted argument: the usage report"              it_IT.UTF-8  "$dist"        empty           sees_usage                      1      no_database
+run_case "inner double quotes and tabs reach the parser by the host's rule" \
+                                                                        it_IT.UTF-8  "$dist"        quotes-and-tabs sees_missing_parameters         1      no_database
 
 step "all cases passed"

@@ -9,14 +9,14 @@ QString HostArgument(const QString& server, const QString& databasePath, const Q
         .arg(server, databasePath, user, password);
 }
 
-StartedDialog::StartedDialog(const QString& argument, const QString& clientLibrary) : FArguments(argument)
+StartedDialog::StartedDialog(const QString& argument, const QStringList& clientLibrary) : FArguments(argument)
 {
     start(clientLibrary);
 }
 
 StartedDialog::StartedDialog(const QByteArray& argument) : FArguments(argument)
 {
-    start(ibx::ClientLibrary::defaultFileName());
+    start(ibx::ClientLibrary::defaultFileNames());
 }
 
 StartedDialog::~StartedDialog()
@@ -24,7 +24,7 @@ StartedDialog::~StartedDialog()
     destroy();
 }
 
-void StartedDialog::start(const QString& clientLibrary)
+void StartedDialog::start(const QStringList& clientLibrary)
 {
     FDialog = std::make_unique<TfrmMain>(FArguments.arguments(), clientLibrary);
     if (!FDialog->readyToSave() || !FReports.reports.isEmpty())

@@ -16,7 +16,7 @@ QString HostArgument(const QString& server, const QString& databasePath, const Q
 class StartedDialog {
 public:
     explicit StartedDialog(const QString& argument,
-                           const QString& clientLibrary = ibx::ClientLibrary::defaultFileName());
+                           const QStringList& clientLibrary = ibx::ClientLibrary::defaultFileNames());
     explicit StartedDialog(const QByteArray& argument);
     ~StartedDialog();
 
@@ -37,7 +37,7 @@ public:
     ProgramArguments& arguments() { return FArguments; }
 
 private:
-    void start(const QString& clientLibrary);
+    void start(const QStringList& clientLibrary);
 
     ModalReports FReports; // first: it also closes what the dialog's end shows
     ProgramArguments FArguments;
