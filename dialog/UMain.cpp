@@ -7,6 +7,7 @@
 #include "commandline/ProcessArguments.h"
 #include "common/Exception.h"
 #include "common/ParameterList.h"
+#include "ibx/ClientLibrary.h"
 #include "storage/DatabaseWorker.h"
 
 #include <QCloseEvent>
@@ -53,6 +54,11 @@ QStringList SettingCaptions()
 }
 
 } // namespace
+
+TfrmMain::TfrmMain(TProcessArguments& arguments, QWidget* parent)
+    : TfrmMain(arguments, ibx::ClientLibrary::defaultFileNames(), parent)
+{
+}
 
 TfrmMain::TfrmMain(TProcessArguments& arguments, const QStringList& clientLibrary, QWidget* parent)
     : QWidget(parent), FArguments(arguments), FClientLibrary(clientLibrary)

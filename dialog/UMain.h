@@ -2,9 +2,8 @@
 
 #include "SettingsCatalogue.h"
 
-#include "ibx/ClientLibrary.h"
-
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -31,9 +30,10 @@ class TfrmMain : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TfrmMain(TProcessArguments& arguments,
-                      const QStringList& clientLibrary = ibx::ClientLibrary::defaultFileNames(),
-                      QWidget* parent = nullptr);
+    // The client library is the platform's own.
+    explicit TfrmMain(TProcessArguments& arguments, QWidget* parent = nullptr);
+    // The client library is the first of these file names that loads.
+    TfrmMain(TProcessArguments& arguments, const QStringList& clientLibrary, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     bool readyToSave() const { return FReadyToSave; }
