@@ -21,11 +21,11 @@ class TParameterList;
 class TProcessArguments;
 
 // The settings dialog, the program's only window. Creating it runs the start-up
-// sequence (command line, connection, load); on failure it reports and stays not
-// ready, and the caller ends the program. The database work runs on a thread of its
-// own: while it runs the window keeps painting, a slow start shows a progress window
-// that can abandon it, and a slow save can be interrupted. Destroying the dialog
-// closes the connection.
+// sequence (command line, connection, load, waited for by TStartupWait); on failure
+// it reports and stays not ready, and the caller ends the program. Once ready, a
+// save can run; nothing else changes its state. The database work runs on a thread
+// of its own (TDatabaseWorker): the window keeps painting, and a slow save can be
+// interrupted. Destroying the dialog closes the connection.
 class TfrmMain : public QWidget {
     Q_OBJECT
 
@@ -90,9 +90,8 @@ private:
     std::unique_ptr<TParameterList> FParams;
     std::unique_ptr<TDatabaseWorker> FDatabase;
     bool FReadyToSave = false;
-    qint32 FCodiceUtente = 0;
-
     bool FStartAbandoned = false;
+    qint32 FCodiceUtente = 0;
 
     // Where a save stands, from "Memorizza Chiudi" until its outcome has been shown:
     // quiet at first, then the busy line with "Interrompi", then asked to stop.
