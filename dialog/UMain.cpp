@@ -8,12 +8,13 @@
 #include "ParameterList.h"
 #include "ProcessArguments.h"
 #include "StartupProgress.h"
+#include "WaitIndicator.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -134,13 +135,15 @@ void TfrmMain::LoadSettings()
 std::optional<QString> TfrmMain::AwaitStart()
 {
     QEventLoop loop;
+    QElapsedTimer waited;
+    waited.start();
     // Built only once the start has kept the operator waiting: a normal start pays
     // nothing for it.
     std::unique_ptr<TStartupProgress> progress;
     QTimer progressDelay;
     progressDelay.setSingleShot(true);
-    connect(&progressDelay, &QTimer::timeout, this, [this, &loop, &progress] {
-        progress = std::make_unique<TStartupProgress>(DatabaseName());
+    connect(&progressDelay, &QTimer::timeout, this, [this, &loop, &progress, &waited] {
+        progress = std::make_unique<TStartupProgress>(DatabaseName(), waited);
         if (!FStartStep.isEmpty())
             progress->showReading(FStartStep);
         connect(progress.get(), &QDialog::rejected, &loop, [this, &loop] {
@@ -252,7 +255,7 @@ void TfrmMain::SetBusy(bool busy)
     ButtonAnnullaChiudi->setEnabled(!busy);
     if (busy) {
         setCursor(Qt::WaitCursor);
-        lblSalvataggio->clear();
+        waitSalvataggio->begin({});
         FBusyLineDelay.start();
     } else {
         EndBusyLine();
@@ -271,7 +274,7 @@ void TfrmMain::EndBusyLine()
 void TfrmMain::ShowWriting(int index)
 {
     if (FSaving)
-        lblSalvataggio->setText(QStringLiteral("Salvataggio di %1 in corso…").arg(SettingCaption(index)));
+        waitSalvataggio->setText(QStringLiteral("Salvataggio di %1 in corso…").arg(SettingCaption(index)));
 }
 
 void TfrmMain::btnInterrompiClick()

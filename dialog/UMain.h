@@ -15,13 +15,13 @@
 
 class QComboBox;
 class QEventLoop;
-class QLabel;
 class QPushButton;
 class QTabWidget;
 class TDatabaseWorker;
 class TParameterList;
 class TProcessArguments;
 class TStartupProgress;
+class TWaitIndicator;
 
 // The settings dialog, the program's only window. Creating it runs the start-up
 // sequence (command line, connection, load); on failure it reports and stays not
@@ -87,7 +87,7 @@ private:
     QPushButton* btnChiudi = nullptr;
     QComboBox* cmbModoSceltaStampante = nullptr;
     QWidget* PanelSalvataggio = nullptr;
-    QLabel* lblSalvataggio = nullptr;
+    TWaitIndicator* waitSalvataggio = nullptr; // its text, bar and seconds
     QPushButton* btnInterrompi = nullptr;
     std::array<QWidget*, SettingsCatalogue.size()> FSettingControls{}; // in catalogue order
 
