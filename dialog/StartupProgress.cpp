@@ -1,23 +1,24 @@
 #include "StartupProgress.h"
 
+#include "DialogFont.h"
+#include "WaitIndicator.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
-TStartupProgress::TStartupProgress(const QString& databaseName, QWidget* parent)
+TStartupProgress::TStartupProgress(const QString& databaseName, const QElapsedTimer& since, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmAvvio"));
     setWindowTitle(QStringLiteral("Corvella"));
-    QFont dialogFont(QStringLiteral("Segoe UI"));
-    dialogFont.setPixelSize(12);
-    setFont(dialogFont);
+    setFont(DialogFont());
 
-    lblStato = new QLabel(QStringLiteral("Connessione a %1 in corso…").arg(databaseName), this);
-    lblStato->setObjectName(QStringLiteral("lblStato"));
-    lblStato->setMinimumWidth(320);
+    waitStato = new TWaitIndicator(QStringLiteral("Stato"), this);
+    waitStato->label()->setMinimumWidth(320);
+    waitStato->begin(QStringLiteral("Connessione a %1 in corso…").arg(databaseName), since);
     auto* btnAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
     btnAnnulla->setObjectName(QStringLiteral("btnAnnulla"));
     btnAnnulla->setFixedSize(120, 27);
@@ -26,14 +27,14 @@ TStartupProgress::TStartupProgress(const QString& databaseName, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
     layout->setSpacing(14);
-    layout->addWidget(lblStato);
+    layout->addWidget(waitStato);
     layout->addWidget(btnAnnulla, 0, Qt::AlignRight);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TStartupProgress::showReading(const QString& what)
 {
-    lblStato->setText(QStringLiteral("Lettura di %1 in corso…").arg(what));
+    waitStato->setText(QStringLiteral("Lettura di %1 in corso…").arg(what));
 }
 
 void TStartupProgress::appear()

@@ -2,16 +2,18 @@
 
 #include <QDialog>
 
-class QLabel;
+class QElapsedTimer;
+class TWaitIndicator;
 
-// The small window a slow start shows: what the program is waiting for, and
-// "Annulla". Esc and the close box act as "Annulla"; each ends in rejected().
+// The small window a slow start shows: what the program is waiting for, a moving
+// bar with the seconds waited (TWaitIndicator), and "Annulla". Esc and the close box
+// act as "Annulla"; each ends in rejected().
 class TStartupProgress : public QDialog {
     Q_OBJECT
 
 public:
-    // "Connessione a <database> in corso…"
-    explicit TStartupProgress(const QString& databaseName, QWidget* parent = nullptr);
+    // "Connessione a <database> in corso…", for a start that began at `since`.
+    TStartupProgress(const QString& databaseName, const QElapsedTimer& since, QWidget* parent = nullptr);
 
     // "Lettura di <what> in corso…"
     void showReading(const QString& what);
@@ -19,5 +21,5 @@ public:
     void appear();
 
 private:
-    QLabel* lblStato;
+    TWaitIndicator* waitStato;
 };

@@ -32,6 +32,7 @@ TStartupWait::~TStartupWait() = default;
 std::optional<QString> TStartupWait::run()
 {
     if (!FEnded) {
+        FWaited.start();
         FProgressDelay.start();
         FLoop.exec();
     }
@@ -72,7 +73,7 @@ void TStartupWait::finish(std::optional<QString> failure)
 
 void TStartupWait::showProgress()
 {
-    FProgress = std::make_unique<TStartupProgress>(FDatabaseName);
+    FProgress = std::make_unique<TStartupProgress>(FDatabaseName, FWaited);
     if (!FReading.isEmpty())
         FProgress->showReading(FReading);
     connect(FProgress.get(), &QDialog::rejected, this, [this] {

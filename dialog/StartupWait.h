@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
 #include <QString>
@@ -46,6 +47,7 @@ private:
     const QStringList FCaptions;
     const TTextTaker FTakeText;
     QEventLoop FLoop;
+    QElapsedTimer FWaited; // since the wait began, for the seconds the progress window shows
     QTimer FProgressDelay;
     std::unique_ptr<TStartupProgress> FProgress; // built only once the start keeps the operator waiting
     QString FReading;                            // the caption of the setting being read

@@ -3,6 +3,7 @@
 #include "ControlBinding.h"
 #include "ErrorReport.h"
 #include "StartupWait.h"
+#include "WaitIndicator.h"
 #include "commandline/CommandLine.h"
 #include "commandline/ProcessArguments.h"
 #include "common/Exception.h"
@@ -13,7 +14,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -218,7 +218,7 @@ void TfrmMain::SetBusy(bool busy)
     ButtonAnnullaChiudi->setEnabled(!busy);
     if (busy) {
         setCursor(Qt::WaitCursor);
-        lblSalvataggio->clear();
+        waitSalvataggio->begin({});
         FBusyLineDelay.start();
     } else {
         EndBusyLine();
@@ -244,7 +244,7 @@ void TfrmMain::EndBusyLine()
 void TfrmMain::ShowWriting(int index)
 {
     if (saving())
-        lblSalvataggio->setText(QStringLiteral("Salvataggio di %1 in corso…").arg(SettingCaption(std::size_t(index))));
+        waitSalvataggio->setText(QStringLiteral("Salvataggio di %1 in corso…").arg(SettingCaption(std::size_t(index))));
 }
 
 void TfrmMain::btnInterrompiClick()

@@ -13,12 +13,12 @@
 #include <optional>
 
 class QComboBox;
-class QLabel;
 class QPushButton;
 class QTabWidget;
 class TDatabaseWorker;
 class TParameterList;
 class TProcessArguments;
+class TWaitIndicator;
 
 // The settings dialog, the program's only window. Creating it runs the start-up
 // sequence (command line, connection, load, waited for by TStartupWait); on failure
@@ -83,7 +83,7 @@ private:
     QPushButton* btnChiudi = nullptr;
     QComboBox* cmbModoSceltaStampante = nullptr;
     QWidget* PanelSalvataggio = nullptr;
-    QLabel* lblSalvataggio = nullptr;
+    TWaitIndicator* waitSalvataggio = nullptr; // its text, bar and seconds
     QPushButton* btnInterrompi = nullptr;
     std::array<QWidget*, SettingsCatalogue.size()> FSettingControls{}; // in catalogue order
 

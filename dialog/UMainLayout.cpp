@@ -2,12 +2,16 @@
 
 #include "UMain.h"
 
+#include "DialogFont.h"
 #include "TypingLimit.h"
+#include "WaitIndicator.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -47,9 +51,7 @@ void TfrmMain::CreateControls()
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight);
-    QFont dialogFont(QStringLiteral("Segoe UI"));
-    dialogFont.setPixelSize(12);
-    setFont(dialogFont);
+    setFont(DialogFont());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
@@ -117,13 +119,23 @@ void TfrmMain::CreateBusyLine()
     // operator waiting.
     PanelSalvataggio = new QWidget(Panel1);
     PanelSalvataggio->setObjectName(QStringLiteral("PanelSalvataggio"));
-    PanelSalvataggio->setGeometry(8, 3, 316, 35);
-    lblSalvataggio = new QLabel(PanelSalvataggio);
-    lblSalvataggio->setObjectName(QStringLiteral("lblSalvataggio"));
-    lblSalvataggio->setGeometry(0, 0, 220, 35);
-    lblSalvataggio->setWordWrap(true);
+    PanelSalvataggio->setGeometry(8, 0, 316, PanelHeight);
+    // Beside "Interrompi": the text in two lines (every setting's text fits them, the
+    // seconds included), a slim moving bar under it, the two centred on the panel.
+    // Its height is worked out rather than asked of its layout, which would lay the
+    // line out now, on the way to a start that may never save.
+    constexpr int BarGap = 1;
+    constexpr int BarHeight = 5;
+    const int textHeight = 2 * fontMetrics().lineSpacing();
+    waitSalvataggio = new TWaitIndicator(QStringLiteral("Salvataggio"), PanelSalvataggio);
+    waitSalvataggio->label()->setWordWrap(true);
+    waitSalvataggio->label()->setFixedHeight(textHeight);
+    waitSalvataggio->layout()->setSpacing(BarGap);
+    waitSalvataggio->bar()->setFixedHeight(BarHeight);
+    const int busyHeight = textHeight + BarGap + BarHeight;
+    waitSalvataggio->setGeometry(0, (PanelHeight - busyHeight) / 2, 220, busyHeight);
     btnInterrompi = CreateButton(PanelSalvataggio, "btnInterrompi", QStringLiteral("Interrompi"), 226);
-    btnInterrompi->setGeometry(226, 4, 90, 27);
+    btnInterrompi->setGeometry(226, 7, 90, 27);
     btnInterrompi->setCursor(Qt::ArrowCursor);
     connect(btnInterrompi, &QPushButton::clicked, this, &TfrmMain::btnInterrompiClick);
     PanelSalvataggio->hide();

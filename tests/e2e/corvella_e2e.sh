@@ -6,7 +6,10 @@
 #   corvella_e2e.sh <Corvella binary> <repository root> [--screenshots <folder>]
 #
 # With --screenshots it first saves pictures of the dialog's first and third tab as
-# <folder>/screenshot.png and <folder>/screenshot-aggoutlet.png (docs/ keeps them).
+# <folder>/screenshot.png and <folder>/screenshot-aggoutlet.png, of the start's
+# progress window against a silent server as <folder>/screenshot-progress.png and of
+# the dialog whose save waits at a held row as <folder>/screenshot-busy.png, each of
+# the two after twelve seconds of waiting (docs/ keeps them).
 #
 # Everything it starts (Xvfb, the Firebird server, Corvella) it stops by pid on every
 # way out; every wait is a bounded poll.
@@ -159,6 +162,19 @@ capture() {
   fail "window $1 kept changing; no stable picture for $2"
 }
 
+# Saves window $1 as PNG file $2 at the moment $4 ms after $3 (date +%s%N), in
+# one capture: a window that waits never stops moving (its bar, its seconds), so
+# capture's two identical pictures never come. It has shown for seconds by then:
+# the picture is whole.
+capture_after() {
+  local due=$(($3 + $4 * 1000000)) now
+  now=$(date +%s%N)
+  [ "$now" -lt "$due" ] || fail "$4 ms had passed before $2 could be taken"
+  sleep "$(printf '%d.%09d' $(((due - now) / 1000000000)) $(((due - now) % 1000000000)))"
+  running "$app_pid" || fail "Corvella ended before $2 was taken"
+  import -window "$1" -strip "png:$2" || fail "import could not capture window $1"
+}
+
 # --- the program -------------------------------------------------------------
 
 # The host's one argument for database $1 with password $2.
@@ -193,8 +209,10 @@ expect_status() {
   [ "$app_status" -eq "$1" ] || fail "Corvella ended with status $app_status, expected $1"
 }
 
-# Starts a server that accepts connections and never answers; sets silent_port.
+# Starts a server that accepts connections and never answers, unless one runs
+# already; sets silent_port.
 start_silent_server() {
+  [ -z "$silent_pid" ] || return 0
   /usr/bin/python3 "$here/silent_server.py" "$work/silent.port" &
   silent_pid=$!
   for _ in $(seq 100); do
@@ -221,6 +239,7 @@ click_progress_annulla() {
 # Another program updates setting $2 of database $1 and keeps its transaction open,
 # in an isql fed through a pipe, until release_row.
 hold_row() {
+  rm -f "$work/holder"
   mkfifo "$work/holder"
   bash "$server_sh" sql "$server" "$1" <"$work/holder" >"$work/holder.log" 2>&1 &
   holder_pid=$!
@@ -322,6 +341,29 @@ SQL
   click_annulla "$main"
   expect_status 0
   echo "saved $shots/screenshot.png and $shots/screenshot-aggoutlet.png"
+
+  step "screenshots of the start's progress window and of the save's busy line, 12 s into the wait"
+  local began
+  start_silent_server
+  began=$(date +%s%N)
+  # A server that says nothing: the alias need not exist.
+  start_app "Codice_utente 1 DBServer 127.0.0.1/$silent_port DBalias magazzino DBuser SYSDBA DBpassword x"
+  wait_window Corvella
+  capture_after "$window" "$shots/screenshot-progress.png" "$began" 12400
+  kill -TERM "$app_pid"
+  expect_status 143
+
+  hold_row "$db" StampaUbicPortaSocketPredefinita
+  start_app "$(argument "$db" "$FB_PASSWORD")"
+  wait_window Corvella
+  main=$window
+  focus "$main"
+  began=$(date +%s%N)
+  xdo key Escape
+  capture_after "$main" "$shots/screenshot-busy.png" "$began" 12400
+  release_row # the save goes on, ends and closes the dialog
+  expect_status 0
+  echo "saved $shots/screenshot-progress.png and $shots/screenshot-busy.png"
 }
 
 # --- the cases -----------------------------------------------------------------

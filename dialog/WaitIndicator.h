@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+// What the operator sees while the program waits on the server: a text that says
+// what it waits for, an indeterminate progress bar under it (range 0-0, which every
+// style animates), and from five seconds on the seconds waited at the end of the
+// text, "… in corso… (12 s)". The text is brought up to date once a second, by a
+// timer that runs only while the indicator shows. The start's progress window and
+// the save's busy line each hold one; its label, bar and timer are named "lbl", "pb"
+// and "tmr" followed by the name given.
+class TWaitIndicator : public QWidget {
+    Q_OBJECT
+
+public:
+    TWaitIndicator(const QString& name, QWidget* parent);
+
+    // A wait for what `text` says began at `since` (by default, now).
+    void begin(const QString& text, const QElapsedTimer& since = {});
+    // What is waited for now: the seconds, once shown, follow it.
+    void setText(const QString& text);
+    // The text's line: the window it is in widens to the text and its seconds, or,
+    // with word wrap, it wraps within a width of its own.
+    QLabel* label() const { return lblTesto; }
+    QProgressBar* bar() const { return pbAttesa; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void refresh();
+
+    QLabel* lblTesto;
+    QProgressBar* pbAttesa;
+    QString FText;
+    QElapsedTimer FSince;
+    QTimer* tmrSecondi; // only while shown, at each whole second from the fifth on
+};
