@@ -1,7 +1,6 @@
 #pragma once
 
-#include <atomic>
-#include <thread>
+#include <memory>
 
 // Makes SIGINT and SIGTERM end the process by their default action at any moment,
 // whatever handlers a library installs later (the database client takes both over
@@ -9,10 +8,13 @@
 // thread, and so in every thread started after it, and has one thread of its own wait
 // for them; a child forked by any thread starts with them unblocked. Create it first
 // in main, before any other thread exists; it lives until main returns.
-#ifdef _WIN32
-// Windows ends a process with TerminateProcess, which no handler can refuse.
-class TTerminationSignals {};
-#else
+//
+// The client layer gives the default actions back after each attach as well
+// (ibx::RestoreTerminationSignals), for programs that run without this guard; here
+// the signals never reach a handler of the library's, blocked as they are.
+//
+// On Windows (TerminationSignalsWindows.cpp) there is nothing to guard: a process is
+// ended with TerminateProcess, which no handler can refuse.
 class TTerminationSignals {
 public:
     TTerminationSignals();
@@ -23,7 +25,6 @@ public:
     TTerminationSignals& operator=(const TTerminationSignals&) = delete;
 
 private:
-    std::atomic<bool> FEnding = false;
-    std::thread FWaiter;
+    class TWaiter; // the platform's
+    std::unique_ptr<TWaiter> FWaiter;
 };
-#endif

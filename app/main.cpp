@@ -3,7 +3,7 @@
 
 #include "TerminationSignals.h"
 
-#include "dialog/ProcessArguments.h"
+#include "commandline/ProcessArguments.h"
 #include "dialog/UMain.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 
 #include "PeakMemoryPrinter.h"
 
-#include "dialog/ProcessArguments.h"
+#include "commandline/ProcessArguments.h"
 #include "dialog/UMain.h"
 
 #include <QApplication>

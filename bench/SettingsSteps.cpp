@@ -3,8 +3,8 @@
 #include "FloorClient.h"
 
 #include "dialog/SettingsCatalogue.h"
-#include "dialog/SettingsTable.h"
 #include "ibx/TIBDatabase.h"
+#include "storage/SettingsTable.h"
 
 #include <QString>
 

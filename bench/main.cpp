@@ -45,7 +45,6 @@ constexpr int LargeUserRows = 1'000'000;
 constexpr int GlobalRows = 12;
 
 constexpr double StepGoal = 1.05;
-constexpr double ReadyGoal = 1.10;
 // The widgets are built while the attachment waits on the server: the dialog's own
 // cost hides behind the network.
 constexpr double ReadyWithLoadGoal = 1.00;
@@ -65,7 +64,8 @@ QString hostArgument(const FirebirdServer& server, const QString& path)
         .arg(server.server(), path, User, server.password());
 }
 
-// `counts` false for figures the disk's latency decides: their ratio is no goal's.
+// `counts` false for figures whose ratio is no goal's (the disk's latency decides it, or the floor
+// leaves out work the project must do).
 void reportComparison(Report& report, const QString& figure, const QString& project, const QString& floor,
                       const Comparison& comparison, double goal, bool counts = true)
 {
@@ -131,12 +131,14 @@ void compareReady(Report& report, const FirebirdServer& server, const QString& f
     const QString argument = hostArgument(server, filled);
     const QString connection = server.connectionString(filled);
     const QString project = QStringLiteral("TfrmMain (parse, connect, load)");
+    // Without the load the floor leaves out the twelve transactions the dialog must run
+    // to show anything: a figure that shows the load's share, no goal's measure.
     reportComparison(report, QStringLiteral("time to ready"), project,
                      QStringLiteral("bare QDialog + isc_attach_database"),
                      Alternate(
                          ReadyRepetitions, [&] { return ProjectReadyMilliseconds(argument); },
                          [&] { return FloorReadyMilliseconds(connection, User, server.password()); }),
-                     ReadyGoal);
+                     0, false);
     reportComparison(report, QStringLiteral("time to ready with the load"),
                      QStringLiteral("TfrmMain (parse; widgets built while the attach runs; load)"),
                      QStringLiteral("bare QDialog, then isc_attach_database, then the load floor"),

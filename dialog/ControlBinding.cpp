@@ -1,7 +1,7 @@
 #include "ControlBinding.h"
 
-#include "Exception.h"
-#include "SettingsTable.h"
+#include "common/Exception.h"
+#include "storage/SettingsTable.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -15,6 +15,10 @@ class TIBDatabase;
 QString GetControlValue(const QWidget* control);
 void SetControlValue(QWidget* control, const QString& text);
 
+// One setting read or written on the calling thread, the control and the connection
+// together: the program itself loads and saves on its database thread and moves texts
+// to and from the controls on the window's, so these serve callers that own both.
+
 // Reads the setting, then puts it into the control.
 void LoadControl(ibx::TIBDatabase& database, QWidget* control, const QString& settingName);
 // Takes the control's text, then writes the setting.

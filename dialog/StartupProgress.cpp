@@ -1,5 +1,6 @@
 #include "StartupProgress.h"
 
+#include "DialogFont.h"
 #include "WaitIndicator.h"
 
 #include <QGuiApplication>
@@ -13,9 +14,7 @@ TStartupProgress::TStartupProgress(const QString& databaseName, const QElapsedTi
 {
     setObjectName(QStringLiteral("frmAvvio"));
     setWindowTitle(QStringLiteral("Corvella"));
-    QFont dialogFont(QStringLiteral("Segoe UI"));
-    dialogFont.setPixelSize(12);
-    setFont(dialogFont);
+    setFont(DialogFont());
 
     waitStato = new TWaitIndicator(QStringLiteral("Stato"), this);
     waitStato->label()->setMinimumWidth(320);

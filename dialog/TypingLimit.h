@@ -21,7 +21,6 @@ class TTypingLimit : public QValidator {
 public:
     TTypingLimit(int maximumLength, QLineEdit* edit);
 
-    int maximumLength() const { return FMaximumLength; }
     State validate(QString& input, int& position) const override;
 
 private:

@@ -1,19 +1,18 @@
 #include "UMain.h"
 
-#include "CommandLine.h"
 #include "ControlBinding.h"
-#include "DatabaseWorker.h"
 #include "ErrorReport.h"
-#include "Exception.h"
-#include "ParameterList.h"
-#include "ProcessArguments.h"
-#include "StartupProgress.h"
+#include "StartupWait.h"
 #include "WaitIndicator.h"
+#include "commandline/CommandLine.h"
+#include "commandline/ProcessArguments.h"
+#include "common/Exception.h"
+#include "common/ParameterList.h"
+#include "ibx/ClientLibrary.h"
+#include "storage/DatabaseWorker.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,19 +24,41 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long the database may keep the operator waiting before the window says so.
+// How long a save may keep the operator waiting before the window says so.
 constexpr auto ShowWaitingAfter = 500ms;
 
-// The setting as the operator knows it: its label's caption without the colon.
-QString SettingCaption(int index)
+// The setting as the operator knows it: its label's caption without the colon, in
+// double quotes.
+QString SettingCaption(std::size_t index)
 {
-    QString caption = QString::fromUtf8(SettingsCatalogue[std::size_t(index)].caption);
+    QString caption = QString::fromUtf8(SettingsCatalogue[index].caption);
     if (caption.endsWith(u':'))
         caption.chop(1);
     return u'"' + caption + u'"';
 }
 
+QStringList SettingNames()
+{
+    QStringList names;
+    for (const TSettingRow& setting : SettingsCatalogue)
+        names << QLatin1String(setting.settingName);
+    return names;
+}
+
+QStringList SettingCaptions()
+{
+    QStringList captions;
+    for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index)
+        captions << SettingCaption(index);
+    return captions;
+}
+
 } // namespace
+
+TfrmMain::TfrmMain(TProcessArguments& arguments, QWidget* parent)
+    : TfrmMain(arguments, ibx::ClientLibrary::defaultFileNames(), parent)
+{
+}
 
 TfrmMain::TfrmMain(TProcessArguments& arguments, const QStringList& clientLibrary, QWidget* parent)
     : QWidget(parent), FArguments(arguments), FClientLibrary(clientLibrary)
@@ -45,11 +66,7 @@ TfrmMain::TfrmMain(TProcessArguments& arguments, const QStringList& clientLibrar
     FBusyLineDelay.setSingleShot(true);
     FBusyLineDelay.setInterval(ShowWaitingAfter);
     FAbortDelay.setSingleShot(true);
-    connect(&FBusyLineDelay, &QTimer::timeout, this, [this] {
-        PanelSalvataggio->show();
-        btnInterrompi->setEnabled(true);
-        btnInterrompi->setFocus();
-    });
+    connect(&FBusyLineDelay, &QTimer::timeout, this, &TfrmMain::ShowBusyLine);
     connect(&FAbortDelay, &QTimer::timeout, this, &TfrmMain::AbortSave);
     FormCreate();
 }
@@ -63,21 +80,14 @@ void TfrmMain::FormCreate()
 {
     FParams = std::make_unique<TParameterList>();
     FDatabase = std::make_unique<TDatabaseWorker>(FClientLibrary);
-    connect(FDatabase.get(), &TDatabaseWorker::opened, this, [this] { ShowStartStep(0); });
-    connect(FDatabase.get(), &TDatabaseWorker::settingRead, this, &TfrmMain::SettingRead);
-    connect(FDatabase.get(), &TDatabaseWorker::loaded, this, [this] {
-        if (FStartLoop)
-            FStartLoop->quit();
-    });
-    connect(FDatabase.get(), &TDatabaseWorker::writing, this, &TfrmMain::ShowWriting);
-    connect(FDatabase.get(), &TDatabaseWorker::saved, this, &TfrmMain::Saved);
-    connect(FDatabase.get(), &TDatabaseWorker::interrupted, this, &TfrmMain::SaveInterrupted);
-    connect(FDatabase.get(), &TDatabaseWorker::failed, this, &TfrmMain::DatabaseFailed);
     FReadyToSave = false;
     setWindowTitle(QStringLiteral("Corvella"));
     std::optional<QString> failure;
+    std::unique_ptr<TStartupWait> wait;
     try {
         ParseCommandLine();
+        wait = std::make_unique<TStartupWait>(*FDatabase, DatabaseName(), SettingCaptions(),
+                                              [this](int index, const QString& text) { TakeSettingText(index, text); });
         ConnectDatabase();
         LoadSettings();
     } catch (const std::exception& error) {
@@ -86,7 +96,13 @@ void TfrmMain::FormCreate()
     // Built while the server answers: the database thread has its requests already.
     CreateControls();
     if (!failure)
-        failure = AwaitStart();
+        failure = wait->run();
+    FStartAbandoned = wait && wait->abandoned();
+    wait.reset(); // from here the database's signals are the save's
+    connect(FDatabase.get(), &TDatabaseWorker::writing, this, &TfrmMain::ShowWriting);
+    connect(FDatabase.get(), &TDatabaseWorker::saved, this, &TfrmMain::Saved);
+    connect(FDatabase.get(), &TDatabaseWorker::interrupted, this, &TfrmMain::SaveInterrupted);
+    connect(FDatabase.get(), &TDatabaseWorker::failed, this, &TfrmMain::ReportSaveFailure);
     if (FStartAbandoned)
         return;
     if (!failure) {
@@ -129,116 +145,63 @@ QString TfrmMain::DatabaseName() const
 
 void TfrmMain::LoadSettings()
 {
-    FDatabase->load(); // each text comes back to SettingRead, in catalogue order
+    FDatabase->load(SettingNames()); // each text comes back to TakeSettingText, in catalogue order
 }
 
-std::optional<QString> TfrmMain::AwaitStart()
+void TfrmMain::TakeSettingText(int index, const QString& text)
 {
-    QEventLoop loop;
-    QElapsedTimer waited;
-    waited.start();
-    // Built only once the start has kept the operator waiting: a normal start pays
-    // nothing for it.
-    std::unique_ptr<TStartupProgress> progress;
-    QTimer progressDelay;
-    progressDelay.setSingleShot(true);
-    connect(&progressDelay, &QTimer::timeout, this, [this, &loop, &progress, &waited] {
-        progress = std::make_unique<TStartupProgress>(DatabaseName(), waited);
-        if (!FStartStep.isEmpty())
-            progress->showReading(FStartStep);
-        connect(progress.get(), &QDialog::rejected, &loop, [this, &loop] {
-            FStartAbandoned = true;
-            loop.quit();
-        });
-        FStartupProgress = progress.get();
-        progress->appear();
-    });
-    progressDelay.start(ShowWaitingAfter);
-    FStartLoop = &loop;
-    loop.exec();
-    FStartLoop = nullptr;
-    FStartupProgress = nullptr;
-    return FStartFailure;
-}
-
-void TfrmMain::ShowStartStep(int reading)
-{
-    if (!FStartLoop || reading >= int(SettingsCatalogue.size()))
-        return;
-    FStartStep = SettingCaption(reading);
-    if (FStartupProgress)
-        FStartupProgress->showReading(FStartStep);
-}
-
-void TfrmMain::SettingRead(int index, const QString& text)
-{
-    if (!FStartLoop)
-        return; // the start has ended already
-    ShowStartStep(index + 1);
-    try {
-        QWidget* control = FSettingControls[std::size_t(index)];
-        SetControlValue(control, text);
-        if (control == cmbModoSceltaStampante && cmbModoSceltaStampante->currentIndex() < 0)
-            cmbModoSceltaStampante->setCurrentIndex(0); // "driver" for an empty or unknown mode
-    } catch (const std::exception& failure) {
-        FStartFailure = FailureMessage(failure);
-        FStartLoop->quit();
-    }
-}
-
-void TfrmMain::DatabaseFailed(const QString& message)
-{
-    if (FStartLoop) {
-        FStartFailure = message;
-        FStartLoop->quit();
-    } else if (FSaving) {
-        ReportSaveFailure(message);
-    }
+    QWidget* control = FSettingControls[std::size_t(index)];
+    SetControlValue(control, text);
+    if (control == cmbModoSceltaStampante && cmbModoSceltaStampante->currentIndex() < 0)
+        cmbModoSceltaStampante->setCurrentIndex(0); // "driver" for an empty or unknown mode
 }
 
 void TfrmMain::btnChiudiClick()
 {
-    if (!FReadyToSave || FSaving)
+    if (!FReadyToSave || saving())
         return;
     // The texts are taken now, in catalogue order; a control that gives none ends the
     // list, and is reported once the settings before it are written.
     QStringList texts;
-    FUnreadControl.reset();
+    FUnreadTextFailure.reset();
     try {
         for (QWidget* control : FSettingControls)
             texts << GetControlValue(control);
     } catch (const std::exception& failure) {
-        FUnreadControl = FailureMessage(failure);
+        FUnreadTextFailure = FailureMessage(failure);
     }
     FFocusBeforeSave = focusWidget();
     SetBusy(true);
-    FDatabase->save(texts);
+    FDatabase->save(SettingNames(), texts);
 }
 
 void TfrmMain::Saved()
 {
-    if (!FSaving)
+    if (!saving())
         return;
-    if (FUnreadControl) {
-        ReportSaveFailure(*FUnreadControl);
+    if (FUnreadTextFailure) {
+        ReportSaveFailure(*FUnreadTextFailure);
         return;
     }
-    FSaving = false;
+    FSaveStep = TSaveStep::None;
     EndBusyLine();
     close(); // the controls stay disabled: nothing can start another save
 }
 
 void TfrmMain::SaveInterrupted(int index)
 {
-    if (!FSaving)
+    if (!saving())
         return;
     const QString before = index == 0 ? QStringLiteral("nessuna impostazione è stata salvata.")
                                       : QStringLiteral("le impostazioni precedenti sono state salvate.");
-    ReportSaveFailure(QStringLiteral("Salvataggio interrotto prima di %1: %2").arg(SettingCaption(index), before));
+    ReportSaveFailure(
+        QStringLiteral("Salvataggio interrotto prima di %1: %2").arg(SettingCaption(std::size_t(index)), before));
 }
 
 void TfrmMain::ReportSaveFailure(const QString& message)
 {
+    if (!saving())
+        return;
     EndBusyLine();
     ShowErrorReport(QStringLiteral("Errore durante il salvataggio automatico:"), message);
     SetBusy(false);
@@ -249,7 +212,7 @@ void TfrmMain::ReportSaveFailure(const QString& message)
 
 void TfrmMain::SetBusy(bool busy)
 {
-    FSaving = busy;
+    FSaveStep = busy ? TSaveStep::Quiet : TSaveStep::None;
     PageControlMain->setEnabled(!busy);
     btnChiudi->setEnabled(!busy);
     ButtonAnnullaChiudi->setEnabled(!busy);
@@ -262,25 +225,33 @@ void TfrmMain::SetBusy(bool busy)
     }
 }
 
+void TfrmMain::ShowBusyLine()
+{
+    FSaveStep = TSaveStep::BusyLineShown;
+    PanelSalvataggio->show();
+    btnInterrompi->setEnabled(true);
+    btnInterrompi->setFocus();
+}
+
 void TfrmMain::EndBusyLine()
 {
     FBusyLineDelay.stop();
     FAbortDelay.stop();
-    FInterruptedAt.reset();
     PanelSalvataggio->hide();
     unsetCursor();
 }
 
 void TfrmMain::ShowWriting(int index)
 {
-    if (FSaving)
-        waitSalvataggio->setText(QStringLiteral("Salvataggio di %1 in corso…").arg(SettingCaption(index)));
+    if (saving())
+        waitSalvataggio->setText(QStringLiteral("Salvataggio di %1 in corso…").arg(SettingCaption(std::size_t(index))));
 }
 
 void TfrmMain::btnInterrompiClick()
 {
-    if (!FSaving || FInterruptedAt)
+    if (FSaveStep != TSaveStep::BusyLineShown)
         return;
+    FSaveStep = TSaveStep::Interrupting;
     btnInterrompi->setEnabled(false);
     FInterruptedAt = std::chrono::steady_clock::now();
     FDatabase->interrupt();
@@ -291,9 +262,9 @@ void TfrmMain::btnInterrompiClick()
 // stays outstanding for seconds means a link that no longer answers.
 void TfrmMain::AbortSave()
 {
-    if (!FSaving || !FInterruptedAt)
+    if (FSaveStep != TSaveStep::Interrupting)
         return;
-    const std::chrono::milliseconds left = FDatabase->abortWhenStalled(*FInterruptedAt);
+    const std::chrono::milliseconds left = FDatabase->abortWhenStalled(FInterruptedAt);
     if (left > 0ms)
         FAbortDelay.start(left);
 }
@@ -310,9 +281,9 @@ void TfrmMain::keyPressEvent(QKeyEvent* event)
     // modifier held it does nothing.
     const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (event->key() == Qt::Key_Escape && held == Qt::NoModifier) {
-        if (!FSaving)
+        if (!saving())
             btnChiudi->click();
-        else if (PanelSalvataggio->isVisible())
+        else if (FSaveStep == TSaveStep::BusyLineShown)
             btnInterrompiClick();
         return;
     }
@@ -322,7 +293,7 @@ void TfrmMain::keyPressEvent(QKeyEvent* event)
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     // A save cannot be left half-way by closing the window; "Interrompi" ends it.
-    if (FSaving)
+    if (saving())
         event->ignore();
     else
         QWidget::closeEvent(event);

@@ -2,9 +2,8 @@
 
 #include "SettingsCatalogue.h"
 
-#include "ibx/ClientLibrary.h"
-
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -14,28 +13,27 @@
 #include <optional>
 
 class QComboBox;
-class QEventLoop;
 class QPushButton;
 class QTabWidget;
 class TDatabaseWorker;
 class TParameterList;
 class TProcessArguments;
-class TStartupProgress;
 class TWaitIndicator;
 
 // The settings dialog, the program's only window. Creating it runs the start-up
-// sequence (command line, connection, load); on failure it reports and stays not
-// ready, and the caller ends the program. The database work runs on a thread of its
-// own: while it runs the window keeps painting, a slow start shows a progress window
-// that can abandon it, and a slow save can be interrupted. Destroying the dialog
-// closes the connection.
+// sequence (command line, connection, load, waited for by TStartupWait); on failure
+// it reports and stays not ready, and the caller ends the program. Once ready, a
+// save can run; nothing else changes its state. The database work runs on a thread
+// of its own (TDatabaseWorker): the window keeps painting, and a slow save can be
+// interrupted. Destroying the dialog closes the connection.
 class TfrmMain : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TfrmMain(TProcessArguments& arguments,
-                      const QStringList& clientLibrary = ibx::ClientLibrary::defaultFileNames(),
-                      QWidget* parent = nullptr);
+    // The client library is the platform's own.
+    explicit TfrmMain(TProcessArguments& arguments, QWidget* parent = nullptr);
+    // The client library is the first of these file names that loads.
+    TfrmMain(TProcessArguments& arguments, const QStringList& clientLibrary, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     bool readyToSave() const { return FReadyToSave; }
@@ -44,7 +42,7 @@ public:
     // program ends without waiting for it.
     bool startAbandoned() const { return FStartAbandoned; }
     // True from "Memorizza Chiudi" until its outcome has been shown.
-    bool saving() const { return FSaving; }
+    bool saving() const { return FSaveStep != TSaveStep::None; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -61,13 +59,11 @@ private:
     void ButtonAnnullaChiudiClick();
     void btnInterrompiClick();
 
-    std::optional<QString> AwaitStart();
-    void ShowStartStep(int reading);
-    void SettingRead(int index, const QString& text);
-    void DatabaseFailed(const QString& message);
+    void TakeSettingText(int index, const QString& text);
     void Saved();
     void SaveInterrupted(int index);
     void SetBusy(bool busy);
+    void ShowBusyLine();
     void EndBusyLine();
     void ShowWriting(int index);
     void AbortSave();
@@ -94,20 +90,16 @@ private:
     std::unique_ptr<TParameterList> FParams;
     std::unique_ptr<TDatabaseWorker> FDatabase;
     bool FReadyToSave = false;
+    bool FStartAbandoned = false;
     qint32 FCodiceUtente = 0;
 
-    // The start: the loop that waits for it, what ended it.
-    QEventLoop* FStartLoop = nullptr;
-    TStartupProgress* FStartupProgress = nullptr; // once it shows
-    QString FStartStep;                           // the setting being read
-    std::optional<QString> FStartFailure;
-    bool FStartAbandoned = false;
-
-    // The save in progress.
-    bool FSaving = false;
-    std::optional<QString> FUnreadControl; // a control whose text could not be taken
+    // Where a save stands, from "Memorizza Chiudi" until its outcome has been shown:
+    // quiet at first, then the busy line with "Interrompi", then asked to stop.
+    enum class TSaveStep { None, Quiet, BusyLineShown, Interrupting };
+    TSaveStep FSaveStep = TSaveStep::None;
+    std::optional<QString> FUnreadTextFailure; // why a control gave no text, reported once the rest is written
     QPointer<QWidget> FFocusBeforeSave;
     QTimer FBusyLineDelay;
-    std::optional<std::chrono::steady_clock::time_point> FInterruptedAt; // "Interrompi"
+    std::chrono::steady_clock::time_point FInterruptedAt; // "Interrompi", while interrupting
     QTimer FAbortDelay; // until a client call outstanding since then counts as stalled
 };

@@ -2,6 +2,7 @@
 
 #include "UMain.h"
 
+#include "DialogFont.h"
 #include "TypingLimit.h"
 #include "WaitIndicator.h"
 
@@ -50,9 +51,7 @@ void TfrmMain::CreateControls()
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight);
-    QFont dialogFont(QStringLiteral("Segoe UI"));
-    dialogFont.setPixelSize(12);
-    setFont(dialogFont);
+    setFont(DialogFont());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 

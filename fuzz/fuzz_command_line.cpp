@@ -5,8 +5,8 @@
 
 #include "Invariant.h"
 
-#include "dialog/CommandLine.h"
-#include "dialog/Exception.h"
+#include "commandline/CommandLine.h"
+#include "common/Exception.h"
 
 #include <QStringList>
 

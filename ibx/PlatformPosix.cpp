@@ -2,14 +2,23 @@
 // is libfbclient.so.2, and texts cross to the database as Windows-1252 bytes.
 
 #include "ClientLibrary.h"
+#include "ClientSignals.h"
 #include "CodePage.h"
 #include "Windows1252.h"
+
+#include <csignal>
 
 namespace ibx {
 
 QStringList ClientLibrary::defaultFileNames()
 {
     return {QStringLiteral("libfbclient.so.2")};
+}
+
+void RestoreTerminationSignals()
+{
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }
 
 namespace CodePage {

@@ -3,6 +3,7 @@
 // code page as it was when the program started.
 
 #include "ClientLibrary.h"
+#include "ClientSignals.h"
 #include "CodePage.h"
 #include "WindowsCodePage.h"
 
@@ -10,12 +11,15 @@
 
 namespace ibx {
 
-// gds32.dll is the name the installations of the described program have; fbclient.dll
-// is the one shipped beside Corvella.exe, and a current Firebird client's name.
+// gds32.dll is the name the client has on the installations Corvella serves;
+// fbclient.dll is the one shipped beside Corvella.exe, and a current Firebird
+// client's name.
 QStringList ClientLibrary::defaultFileNames()
 {
     return {QStringLiteral("gds32.dll"), QStringLiteral("fbclient.dll")};
 }
+
+void RestoreTerminationSignals() {}
 
 namespace CodePage {
 namespace {

@@ -1,11 +1,11 @@
 #include "TIBDatabase.h"
 
 #include "ClientApi.h"
+#include "ClientSignals.h"
 #include "CodePage.h"
 #include "EIBError.h"
 
 #include <algorithm>
-#include <csignal>
 
 namespace ibx {
 namespace {
@@ -19,22 +19,14 @@ void appendItem(QByteArray& block, char item, const QByteArray& value)
     block += value;
 }
 
-// On its first attachment the client library takes over SIGINT and SIGTERM: it
-// shuts its connections down and lets the process run on without them. A program
-// told to end must end, so the default actions come back once the attach returns,
+// Gives SIGINT and SIGTERM their default actions back once the attach returns,
 // refused or not.
 class TerminationSignalsRestorer {
 public:
     TerminationSignalsRestorer() = default;
     TerminationSignalsRestorer(const TerminationSignalsRestorer&) = delete;
     TerminationSignalsRestorer& operator=(const TerminationSignalsRestorer&) = delete;
-    ~TerminationSignalsRestorer()
-    {
-#ifdef Q_OS_UNIX
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-#endif
-    }
+    ~TerminationSignalsRestorer() { RestoreTerminationSignals(); }
 };
 
 } // namespace

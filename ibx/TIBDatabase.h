@@ -31,7 +31,6 @@ public:
     ~TIBDatabase();
 
     void setDatabaseName(const QString& name) { FDatabaseName = name; }
-    QString databaseName() const { return FDatabaseName; }
     QStringList& params() { return FParams; }
 
     // Loads the client library on first use and attaches with exactly the user name

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake make g++ clang libclang-rt-14-dev
+  # the formatting check of the test command
+  clang-format
   qt6-base-dev
   # Firebird 3: client library + headers, server + isql-fb for the private
   # test server (scripts/firebird-server.sh)

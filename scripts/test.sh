@@ -6,6 +6,9 @@ set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$repo/scripts/install-deps.sh"
 
+# Every C++ file as .clang-format lays it out.
+(cd "$repo" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror)
+
 cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLA_WERROR=ON >/dev/null
 cmake --build "$repo/build" -j "$(nproc)"
 ctest --test-dir "$repo/build" --output-on-failure
@@ -21,17 +24,18 @@ cmake -S "$repo" -B "$sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLA_SAN
 cmake --build "$sanitize" -j "$(nproc)"
 # Every library, the program and every test must be compiled instrumented, not only
 # linked with the runtime.
-for flags in "$sanitize"/{ibx,dialog,app,tests}/CMakeFiles/*.dir/flags.make; do
+for flags in "$sanitize"/{ibx,common,commandline,storage,dialog,app,tests,bench}/CMakeFiles/*.dir/flags.make; do
   grep -q -- '-fsanitize=address,undefined' "$flags" \
     || { echo "built without the sanitizers: $flags" >&2; exit 1; }
 done
 # A sanitizer's report ends the process with 86, never with the program's own 1.
 export UBSAN_OPTIONS="exitcode=86:halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$repo/tests/sanitizer-suppressions/lsan.supp"
-# In these two the leak check at exit meets the client library's threads as they end,
+# In these the leak check at exit meets the client library's threads as they end,
 # and LeakSanitizer's own tracer (GCC 12's runtime) crashes on their dynamic TLS
-# ("Tracer caught signal 11"); they keep the address and undefined-behaviour checks.
-tracer_crashes='^(client_layer_test|corvella_e2e)$'
+# ("Tracer caught signal 11"; password_test once in sixteen runs); they keep the
+# address and undefined-behaviour checks.
+tracer_crashes='^(client_layer_test|corvella_e2e|password_test)$'
 ASAN_OPTIONS="exitcode=86:detect_leaks=1" ctest --test-dir "$sanitize" --output-on-failure -E "$tracer_crashes"
 ASAN_OPTIONS="exitcode=86:detect_leaks=0" ctest --test-dir "$sanitize" --output-on-failure -R "$tracer_crashes"
 

@@ -2,9 +2,9 @@
 // the place in the line each character of an argument came from, and the password
 // overwritten there.
 
-#include "dialog/CommandLine.h"
-#include "dialog/CommandLineSplitter.h"
-#include "dialog/RawCommandLine.h"
+#include "commandline/CommandLine.h"
+#include "commandline/WindowsCommandLineSplitter.h"
+#include "commandline/WindowsRawCommandLine.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // The command-line argument turned into the parameter list, and the password
 // concealed in the process's own argument memory.
 
-#include "dialog/CommandLine.h"
-#include "dialog/Exception.h"
-#include "dialog/ProcessArguments.h"
+#include "commandline/CommandLine.h"
+#include "commandline/ProcessArguments.h"
+#include "common/Exception.h"
 
 #include <QTest>
 

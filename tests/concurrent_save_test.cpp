@@ -11,7 +11,7 @@
 #include "support/Tabx.h"
 
 #include "dialog/SettingsCatalogue.h"
-#include "dialog/SettingsTable.h"
+#include "storage/SettingsTable.h"
 
 #include "ibx/TIBQuery.h"
 #include "ibx/TIBTransaction.h"

@@ -6,8 +6,8 @@
 #include "support/FirebirdServer.h"
 #include "support/Tabx.h"
 
+#include "common/Exception.h"
 #include "dialog/ControlBinding.h"
-#include "dialog/Exception.h"
 
 #include "ibx/EIBError.h"
 

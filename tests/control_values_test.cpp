@@ -3,8 +3,8 @@
 
 #include "support/FailureOf.h"
 
+#include "common/Exception.h"
 #include "dialog/ControlBinding.h"
-#include "dialog/Exception.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 #include "support/FirebirdServer.h"
 #include "support/Tabx.h"
 
-#include "dialog/Exception.h"
-#include "dialog/SettingsTable.h"
+#include "common/Exception.h"
+#include "storage/SettingsTable.h"
 
 #include "ibx/EIBError.h"
 
@@ -23,6 +23,10 @@ namespace {
 
 // What a sequence of settings does on a connection of its own.
 enum class Sequence { Load, SaveByUpdate, SaveByInsert, SaveFailingOnTheThird, OneRead, OneWrite };
+
+// No key, so two rows of one name are possible; a check makes the server refuse one text.
+const char* const GuardedSchema = "CREATE TABLE TABX (CODICE INTEGER, NOME VARCHAR(100), "
+                                  "TESTO VARCHAR(100) CHECK (TESTO <> 'vietato'), UTENTE INTEGER);";
 
 } // namespace
 
@@ -190,11 +194,7 @@ void SettingsTableTest::refusesUnrepresentableCharactersBeforeSending()
 
 void SettingsTableTest::rollsBackWhenTheServerRefusesTheWrite()
 {
-    // No key: two rows of one name are possible, and a check refuses one text.
-    const QString guarded = server->createDatabase(
-        "guarded.fdb",
-        "CREATE TABLE TABX (CODICE INTEGER, NOME VARCHAR(100), TESTO VARCHAR(100) CHECK (TESTO <> 'vietato'), "
-        "UTENTE INTEGER);");
+    const QString guarded = server->createDatabase("guarded.fdb", GuardedSchema);
     auto guardedDatabase = Connect(*server, guarded);
     ExecSql(*guardedDatabase, {"INSERT INTO TABX VALUES (1, 'Nome', 'a', NULL)"});
     QVERIFY_THROWS_EXCEPTION(ibx::EIBError, WriteSetting(*guardedDatabase, "Nome", "vietato"));
@@ -322,10 +322,7 @@ void SettingsTableTest::sequencesReuseTheirStatementsForEverySetting()
 
 void SettingsTableTest::aWriterGoesOnAfterTheServerRefusesASetting()
 {
-    const QString guarded = server->createDatabase(
-        "guarded-sequence.fdb",
-        "CREATE TABLE TABX (CODICE INTEGER, NOME VARCHAR(100), TESTO VARCHAR(100) CHECK (TESTO <> 'vietato'), "
-        "UTENTE INTEGER);");
+    const QString guarded = server->createDatabase("guarded-sequence.fdb", GuardedSchema);
     auto guardedDatabase = Connect(*server, guarded);
     ExecSql(*guardedDatabase, {"INSERT INTO TABX VALUES (1, 'Nome', 'a', NULL)"});
     TSettingsWriter writer(*guardedDatabase);

@@ -4,9 +4,9 @@
 # at a time.
 find_package(Qt6 REQUIRED COMPONENTS Test)
 
-function(corvella_wine_test name)
+function(corvella_wine_test name library)
   add_executable(${name} ${name}.cpp)
-  target_link_libraries(${name} PRIVATE corvella_dialog Qt6::Test)
+  target_link_libraries(${name} PRIVATE ${library} Qt6::Test corvella_warnings corvella_sanitizers)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}) # support/ headers that need no server
   add_test(NAME ${name} COMMAND ${name})
   # Without a console Qt Test on Windows would write its results to the debugger only.
@@ -15,13 +15,11 @@ function(corvella_wine_test name)
     RESOURCE_LOCK wine_prefix TIMEOUT 600)
 endfunction()
 
-corvella_wine_test(command_line_test)
-corvella_wine_test(command_line_splitter_test)
-corvella_wine_test(control_values_test)
-corvella_wine_test(code_page_test)
-if(WIN32)
-  corvella_wine_test(windows_code_page_test)
-endif()
+corvella_wine_test(command_line_test corvella_commandline)
+corvella_wine_test(command_line_splitter_test corvella_commandline)
+corvella_wine_test(control_values_test corvella_dialog)
+corvella_wine_test(code_page_test corvella_ibx)
+corvella_wine_test(windows_code_page_test corvella_ibx)
 
 if(NOT CMAKE_CROSSCOMPILING)
   return()

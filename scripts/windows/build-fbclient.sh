@@ -39,7 +39,8 @@ firebird_version=3.0.11.33637.ds4-2+deb12u1
 tommath_version=1.2.0-6+deb12u1
 archive=firebird3.0.11-fbclient-mingw64.tar.xz
 shipped=(fbclient.dll IPLicense.txt IDPLicense.txt)
-mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
+source "$repo/scripts/lib/debian.sh"
+source "$repo/scripts/lib/processes.sh"
 
 cached_archive_matches() {
   [ -f "$cache/$archive" ] && [ -f "$cache/SHA256SUMS" ] \
@@ -84,36 +85,17 @@ packages=(
   # cloop and btyacc, built natively; apt-get source and dpkg-source -x
   gcc g++ make dpkg-dev xz-utils
 )
-SUDO=
-[ "$(id -u)" -eq 0 ] || SUDO=sudo
-export DEBIAN_FRONTEND=noninteractive
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
-  $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+install_packages "${packages[@]}"
 
 # --- the sources, through a private apt state: the machine's own lists stay as they are
 work="$folder/fbclient-source"
-mkdir -p "$work/apt/lists/partial" "$work/apt/sources"
-cat >"$work/apt/sources/firebird-source.sources" <<SOURCES
-Types: deb-src
-URIs: $mirror
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-apt_private=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$work/apt/sources"
-             -o Dir::State::Lists="$work/apt/lists")
+mkdir -p "$work"
 firebird="$work/firebird"
 tommath="$work/libtommath"
 if [ ! -d "$firebird" ] || [ ! -d "$tommath" ]; then
   rm -rf "$firebird" "$tommath"
-  apt-get "${apt_private[@]}" update -qq
-  (cd "$work" && apt-get "${apt_private[@]}" source --download-only -qq \
+  private_apt "$work" update -qq
+  (cd "$work" && private_apt "$work" source --download-only -qq \
      "firebird3.0=$firebird_version" "libtommath=$tommath_version")
   # dpkg-source applies Debian's patches, as Debian's own build does.
   dpkg-source -x "$work/firebird3.0_$firebird_version.dsc" "$firebird" >"$work/dpkg-source.log" 2>&1
@@ -130,7 +112,6 @@ fi
 # --- the build: gpre_boot.exe runs under wine, in a prefix and wineserver of our own
 build="$work/build"
 mkdir -p "$build"
-source "$repo/scripts/lib/processes.sh"
 export WINEPREFIX="$work/wine-prefix"
 export WINEDEBUG=-all
 export WINELOADER=/usr/lib/wine/wine64

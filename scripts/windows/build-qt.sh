@@ -9,25 +9,16 @@ version=$1
 toolchain=$(readlink -f "$2")
 work=$3
 prefix=$4
-mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
-mkdir -p "$work/apt/lists/partial" "$work/apt/sources"
+mkdir -p "$work"
 work=$(cd "$work" && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/debian.sh"
 
 # --- the source, through a private apt state: the machine's own lists stay as they are
-cat >"$work/apt/sources/qt-source.sources" <<SOURCES
-Types: deb-src
-URIs: $mirror
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-apt_private=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$work/apt/sources"
-             -o Dir::State::Lists="$work/apt/lists")
 source="$work/qtbase"
 if [ ! -d "$source" ]; then
-  apt-get "${apt_private[@]}" update -qq
-  (cd "$work" && apt-get "${apt_private[@]}" source --download-only "qt6-base=$version")
+  private_apt "$work" update -qq
+  (cd "$work" && private_apt "$work" source --download-only "qt6-base=$version")
   # dpkg-source applies Debian's patches, as Debian's own build does.
   dpkg-source -x "$work/qt6-base_$version.dsc" "$source"
 

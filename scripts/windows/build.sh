@@ -55,18 +55,8 @@ packages=(
   # the MSI package: wixl and wixl-heat build it, msiinfo reads it back
   wixl msitools
 )
-SUDO=
-[ "$(id -u)" -eq 0 ] || SUDO=sudo
-export DEBIAN_FRONTEND=noninteractive
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  # Another apt may hold the lock for a while: wait for it rather than fail.
-  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
-  $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+source "$repo/scripts/lib/debian.sh"
+install_packages "${packages[@]}"
 host_qt=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)
 case "$host_qt" in
   "$qt_version"+*) ;;

@@ -43,10 +43,8 @@ server_sh="$repo/scripts/firebird-server.sh"
 work=$(mktemp -d /tmp/corvella-e2e.XXXXXX)
 server="$work/server"
 xvfb_pid=
-app_pid=
-app_log=
-app_runs=0
-app_status=
+program_log=
+program_runs=0
 window=
 silent_pid=
 silent_port=
@@ -55,11 +53,12 @@ holder_pid=
 # --- processes ---------------------------------------------------------------
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/processes.sh"
+source "$here/steps.sh"
 
 cleanup() {
   local status=$?
   set +e
-  if [ -n "$app_pid" ]; then stop_pid "$app_pid"; wait "$app_pid" 2>/dev/null; fi
+  if [ -n "$program_pid" ]; then stop_pid "$program_pid"; wait "$program_pid" 2>/dev/null; fi
   if [ -n "$silent_pid" ]; then stop_pid "$silent_pid"; wait "$silent_pid" 2>/dev/null; fi
   if [ -n "$holder_pid" ]; then exec 4>&-; wait "$holder_pid" 2>/dev/null; fi
   if [ -n "$xvfb_pid" ]; then stop_pid "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; fi
@@ -71,17 +70,6 @@ trap cleanup EXIT
 # Make a signal run the EXIT trap too.
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
-
-fail() {
-  echo "FAIL: $*" >&2
-  if [ -n "$app_log" ] && [ -s "$app_log" ]; then
-    echo "--- Corvella's output:" >&2
-    cat "$app_log" >&2
-  fi
-  exit 1
-}
-
-step() { echo "== $*"; }
 
 # --- X server and input --------------------------------------------------------
 
@@ -109,22 +97,19 @@ start_xvfb() {
   xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no clients"
 }
 
-# xdotool, bounded: a wait of its own (windowfocus --sync) must not hang the test.
-xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
-
 # Sets window to the id of the program's only visible window titled exactly $1,
 # polling for up to 60 s: a bound against hanging, not a measure, since a sanitizer
 # build on a busy machine is slow.
 wait_window() {
   local ids
   for _ in $(seq 600); do
-    ids=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null || true)
+    ids=$(xdotool search --all --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null || true)
     if [ -n "$ids" ]; then
       [ "$(wc -l <<<"$ids")" -eq 1 ] || fail "more than one window titled '$1': $ids"
       window=$ids
       return 0
     fi
-    running "$app_pid" || fail "Corvella ended before showing a window titled '$1'"
+    running "$program_pid" || fail "Corvella ended before showing a window titled '$1'"
     sleep 0.1
   done
   fail "no window titled '$1' within 60 s"
@@ -132,17 +117,13 @@ wait_window() {
 
 # True if the program shows a window titled exactly $1.
 shows_window() {
-  [ -n "$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null || true)" ]
+  [ -n "$(xdotool search --all --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null || true)" ]
 }
-
-# Gives window $1 the keyboard, as a click on it would (there is no window manager).
-focus() { xdo windowfocus --sync "$1"; }
-
-# Clicks at ($2, $3) inside window $1.
-click_at() { xdo mousemove --window "$1" "$2" "$3" click 1; }
 
 # "Annulla e Chiudi": x 330, width 120 on the bottom panel at y 404-41, 7 down, 27 high.
 click_annulla() { click_at "$1" 390 383; }
+# The close box, as a window manager presses it: WM_DELETE_WINDOW.
+press_close_box() { /usr/bin/python3 "$here/close_window.py" "$1" || fail "could not press the close box"; }
 
 # Saves window $1 as PNG file $2 once two captures in a row are identical, so the
 # picture never shows the program half-painted. Bounded: 50 tries.
@@ -171,7 +152,7 @@ capture_after() {
   now=$(date +%s%N)
   [ "$now" -lt "$due" ] || fail "$4 ms had passed before $2 could be taken"
   sleep "$(printf '%d.%09d' $(((due - now) / 1000000000)) $(((due - now) % 1000000000)))"
-  running "$app_pid" || fail "Corvella ended before $2 was taken"
+  running "$program_pid" || fail "Corvella ended before $2 was taken"
   import -window "$1" -strip "png:$2" || fail "import could not capture window $1"
 }
 
@@ -183,30 +164,13 @@ argument() {
 }
 
 start_app() {
-  app_runs=$((app_runs + 1))
-  app_log="$work/corvella-$app_runs.log"
+  program_runs=$((program_runs + 1))
+  program_log="$work/corvella-$program_runs.log"
   # xcb even if the caller's environment picks another platform (ctest's other tests
   # run offscreen); a private runtime folder keeps Qt quiet about a missing one.
   env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
-    "$binary" "$@" >"$app_log" 2>&1 </dev/null &
-  app_pid=$!
-}
-
-# Waits up to 20 s for the program to end and sets app_status to its exit status.
-wait_app_exit() {
-  for _ in $(seq 200); do
-    running "$app_pid" || break
-    sleep 0.1
-  done
-  running "$app_pid" && fail "Corvella is still running 20 s after it was told to end"
-  app_status=0
-  wait "$app_pid" || app_status=$?
-  app_pid=
-}
-
-expect_status() {
-  wait_app_exit
-  [ "$app_status" -eq "$1" ] || fail "Corvella ended with status $app_status, expected $1"
+    "$binary" "$@" >"$program_log" 2>&1 </dev/null &
+  program_pid=$!
 }
 
 # Starts a server that accepts connections and never answers, unless one runs
@@ -263,42 +227,16 @@ wait_write_waits() {
     waiting=$(printf '%s\n' "set heading off;" \
       "select 'N=' || count(*) from mon\$statements s join mon\$attachments a
          on a.mon\$attachment_id = s.mon\$attachment_id
-        where a.mon\$remote_pid = $app_pid and s.mon\$state = 1
+        where a.mon\$remote_pid = $program_pid and s.mon\$state = 1
           and s.mon\$sql_text starting with 'UPDATE TABX'
           and exists (select 1 from tabx where codice = 1 and testo = '$2')
           and exists (select 1 from tabx where codice = 2 and testo = 'driver');" \
       | bash "$server_sh" sql "$server" "$1" | tr -d '[:space:]')
     [ "$waiting" != N=1 ] || return 0
-    running "$app_pid" || fail "Corvella ended during its save"
+    running "$program_pid" || fail "Corvella ended during its save"
     sleep 0.1
   done
   fail "no write of Corvella waited at the held row within 20 s"
-}
-
-# Creates database $1.fdb from the recommended schema and the sample rows; prints its path.
-new_db() {
-  local db="$work/$1.fdb"
-  bash "$server_sh" create-db "$server" "$db" "$repo/sql/tabx.sql" >/dev/null 2>&1 \
-    || fail "creating $db failed"
-  bash "$server_sh" sql "$server" "$db" "$here/sample-rows.sql" >/dev/null || fail "sample rows for $db failed"
-  printf '%s' "$db"
-}
-
-# All of TABX, one row a line: CODICE|NOME|"TESTO"|UTENTE, NULL unquoted.
-dump_tabx() {
-  printf '%s\n' "set heading off;" \
-    "select codice || '|' || nome || '|' || coalesce('\"' || testo || '\"', 'NULL') || '|'
-            || coalesce(cast(utente as varchar(11)), 'NULL') from tabx order by codice;" \
-    | bash "$server_sh" sql "$server" "$1" | sed -e 's/[[:space:]]*$//' -e '/^$/d'
-}
-
-# Fails unless $2 (actual) equals $1 (expected); $3 says what is compared.
-expect_same() {
-  if [ "$1" != "$2" ]; then
-    echo "--- $3: expected (-) and found (+)" >&2
-    diff <(printf '%s\n' "$1") <(printf '%s\n' "$2") >&2 || true
-    fail "$3 differs"
-  fi
 }
 
 SETTINGS=(
@@ -339,7 +277,7 @@ SQL
   xdo key --delay 30 Right Right
   capture "$main" "$shots/screenshot-aggoutlet.png"
   click_annulla "$main"
-  expect_status 0
+  expect_exit 0
   echo "saved $shots/screenshot.png and $shots/screenshot-aggoutlet.png"
 
   step "screenshots of the start's progress window and of the save's busy line, 12 s into the wait"
@@ -350,8 +288,8 @@ SQL
   start_app "Codice_utente 1 DBServer 127.0.0.1/$silent_port DBalias magazzino DBuser SYSDBA DBpassword x"
   wait_window Corvella
   capture_after "$window" "$shots/screenshot-progress.png" "$began" 12400
-  kill -TERM "$app_pid"
-  expect_status 143
+  kill -TERM "$program_pid"
+  expect_exit 143
 
   hold_row "$db" StampaUbicPortaSocketPredefinita
   start_app "$(argument "$db" "$FB_PASSWORD")"
@@ -362,7 +300,7 @@ SQL
   xdo key Escape
   capture_after "$main" "$shots/screenshot-busy.png" "$began" 12400
   release_row # the save goes on, ends and closes the dialog
-  expect_status 0
+  expect_exit 0
   echo "saved $shots/screenshot-progress.png and $shots/screenshot-busy.png"
 }
 
@@ -383,7 +321,7 @@ start_app "$(argument "$db" "$FB_PASSWORD")"
 wait_window Corvella
 main=$window
 # Once read, the password is gone from the program's argument memory (the process list).
-cmdline=$(tr '\0' ' ' <"/proc/$app_pid/cmdline")
+cmdline=$(tr '\0' ' ' <"/proc/$program_pid/cmdline")
 if [[ $cmdline == *"$FB_PASSWORD"* ]]; then fail "the process list still shows the password: $cmdline"; fi
 if [[ $cmdline != *"DBpassword"* ]]; then fail "the argument is not the one given: $cmdline"; fi
 focus "$main"
@@ -391,7 +329,7 @@ edit_first_tab MAG99
 xdo key --delay 30 Tab ctrl+a
 xdo type --delay 30 9101
 xdo key Escape
-expect_status 0
+expect_exit 0
 # The edited values in place, the missing four inserted with the next codes in load
 # order, the user's row and the other program's setting untouched.
 expect_same '1|StampaUbicMagazzinoPredefinito|"MAG99"|NULL
@@ -413,29 +351,22 @@ for name in "${SETTINGS[@]}"; do
   [ "$(grep -c "^[0-9]*|$name|.*|NULL\$" <<<"$after")" -eq 1 ] || fail "not exactly one global row for $name"
 done
 
-step "\"Annulla e Chiudi\" writes nothing and ends with status 0"
-db=$(new_db cancelled)
-before=$(dump_tabx "$db")
-start_app "$(argument "$db" "$FB_PASSWORD")"
-wait_window Corvella
-main=$window
-focus "$main"
-edit_first_tab MAG55
-click_annulla "$main"
-expect_status 0
-expect_same "$before" "$(dump_tabx "$db")" "TABX after \"Annulla e Chiudi\""
-
-step "the close box writes nothing and ends with status 0"
-db=$(new_db closed)
-before=$(dump_tabx "$db")
-start_app "$(argument "$db" "$FB_PASSWORD")"
-wait_window Corvella
-main=$window
-focus "$main"
-edit_first_tab MAG66
-/usr/bin/python3 "$here/close_window.py" "$main" || fail "could not press the close box"
-expect_status 0
-expect_same "$before" "$(dump_tabx "$db")" "TABX after the close box"
+# Closing without saving, each way: <what>|<closing step>|<text typed first>
+closings=('"Annulla e Chiudi"|click_annulla|MAG55' 'the close box|press_close_box|MAG66')
+for closing_case in "${closings[@]}"; do
+  IFS='|' read -r what closing typed <<<"$closing_case"
+  step "$what writes nothing and ends with status 0"
+  db=$(new_db "$typed")
+  before=$(dump_tabx "$db")
+  start_app "$(argument "$db" "$FB_PASSWORD")"
+  wait_window Corvella
+  main=$window
+  focus "$main"
+  edit_first_tab "$typed"
+  "$closing" "$main"
+  expect_exit 0
+  expect_same "$before" "$(dump_tabx "$db")" "TABX after $what"
+done
 
 step "a refused login shows \"Error\", then ends with status 1 and writes nothing"
 db=$(new_db refused)
@@ -443,18 +374,18 @@ before=$(dump_tabx "$db")
 start_app "$(argument "$db" "not-$FB_PASSWORD")"
 wait_window Error
 box=$window
-running "$app_pid" || fail "Corvella ended while its error report shows"
+running "$program_pid" || fail "Corvella ended while its error report shows"
 if shows_window Corvella; then fail "the dialog shows after a failed start"; fi
 focus "$box"
 xdo key Return
-expect_status 1
+expect_exit 1
 expect_same "$before" "$(dump_tabx "$db")" "TABX after a refused login"
 
 step "SIGTERM ends the program, also while the report of a refused login shows"
 start_app "$(argument "$db" "not-$FB_PASSWORD")"
 wait_window Error
-kill -TERM "$app_pid"
-expect_status 143
+kill -TERM "$program_pid"
+expect_exit 143
 
 step "a silent server: the progress window's \"Annulla\", Esc and close box each end with status 1"
 start_silent_server
@@ -470,10 +401,10 @@ for how in Annulla Esc close-box; do
   case $how in
     Annulla) click_progress_annulla "$progress" ;;
     Esc) xdo key Escape ;;
-    close-box) /usr/bin/python3 "$here/close_window.py" "$progress" || fail "could not press the close box" ;;
+    close-box) press_close_box "$progress" ;;
   esac
-  expect_status 1
-  if grep -q "$FB_PASSWORD" "$app_log"; then fail "the password was written out"; fi
+  expect_exit 1
+  if grep -q "$FB_PASSWORD" "$program_log"; then fail "the password was written out"; fi
 done
 expect_same "$before" "$(dump_tabx "$db")" "TABX after abandoned starts"
 
@@ -481,8 +412,8 @@ step "SIGTERM and SIGINT end the program while it waits on the silent server"
 for signal in TERM INT; do
   start_app "$silent_argument"
   wait_window Corvella
-  kill -"$signal" "$app_pid"
-  expect_status $((128 + $(kill -l "$signal")))
+  kill -"$signal" "$program_pid"
+  expect_exit $((128 + $(kill -l "$signal")))
 done
 
 step "SIGTERM ends the program while its save waits at a row another program holds"
@@ -498,8 +429,8 @@ xdo key Escape
 # Once the first two are saved, a running write is that of a row that the save
 # rewrites with its own text, or that of the held one.
 wait_write_waits "$db" MAG88
-kill -TERM "$app_pid"
-expect_status 143
+kill -TERM "$program_pid"
+expect_exit 143
 release_row
 # The settings before the held one were committed (the first two changed, the next two
 # rewritten as they were); the held one and those after it were not: the server rolled
@@ -512,10 +443,10 @@ step "no argument shows \"Error\", then ends with status 1"
 start_app
 wait_window Error
 box=$window
-running "$app_pid" || fail "Corvella ended while its error report shows"
+running "$program_pid" || fail "Corvella ended while its error report shows"
 if shows_window Corvella; then fail "the dialog shows after a failed start"; fi
 focus "$box"
 xdo key Return
-expect_status 1
+expect_exit 1
 
 step "all cases passed"

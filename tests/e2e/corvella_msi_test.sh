@@ -50,12 +50,11 @@ done
 # A fresh prefix: an install left in it by an earlier run would change every case.
 rm -rf "$WINEPREFIX"
 source "$repo/scripts/windows/wine-session.sh"
+source "$here/steps.sh"
 
 # Under /tmp, not $TMPDIR: the database path travels in the space-separated argument.
 work=$(mktemp -d /tmp/corvella-msi-test.XXXXXX)
 server="$work/server"
-launcher_pid=
-launcher_status=
 child_pid=
 window=
 passed=
@@ -64,7 +63,7 @@ cleanup() {
   local status=$?
   set +e
   local pid
-  for pid in "$launcher_pid" "$child_pid"; do
+  for pid in "$program_pid" "$child_pid" "$clipboard_pid"; do
     if [ -n "$pid" ]; then
       stop_pid "$pid"
       wait "$pid" 2>/dev/null
@@ -81,9 +80,6 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "== $*"; }
-xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
 
 # Runs a command as a child whose pid cleanup knows, so that a signal to the test
 # stops it too; returns its status.
@@ -96,13 +92,6 @@ child() {
   return "$status"
 }
 
-expect_same() {
-  if [ "$1" != "$2" ]; then
-    echo "--- $3: expected (-) and found (+)" >&2
-    diff <(printf '%s\n' "$1") <(printf '%s\n' "$2") >&2 || true
-    fail "$3 differs"
-  fi
-}
 
 # --- the packages --------------------------------------------------------------
 
@@ -158,7 +147,7 @@ launch() {
   printf '"%s" %s' "$installed_program" "$1" >"$work/command-line"
   "$WINELOADER" "$raw_launch" "$(wine_path "$work/command-line")" "$(wine_path "$work/pid")" \
     >"$work/launch.log" 2>&1 &
-  launcher_pid=$!
+  program_pid=$!
 }
 
 # Sets window to the only visible window titled exactly $1 whose width is at least
@@ -178,45 +167,14 @@ wait_for_window() {
       window=${matches[0]}
       return 0
     fi
-    running "$launcher_pid" || fail "Corvella ended without a window titled '$1': $(cat "$work/launch.log")"
+    running "$program_pid" || fail "Corvella ended without a window titled '$1': $(cat "$work/launch.log")"
     sleep 0.1
   done
   fail "no window titled '$1' within 60 s"
 }
 
-# Waits up to 30 s for Corvella (and so its launcher) to end; fails unless its status is $1.
-expect_exit() {
-  for _ in $(seq 300); do
-    running "$launcher_pid" || break
-    sleep 0.1
-  done
-  running "$launcher_pid" && fail "Corvella is still running 30 s after it was told to end"
-  launcher_status=0
-  wait "$launcher_pid" || launcher_status=$?
-  launcher_pid=
-  [ "$launcher_status" -eq "$1" ] || fail "Corvella ended with status $launcher_status, expected $1"
-}
 
-# The report's text as Ctrl+C copies a Windows message box: title, text, buttons.
-copied_report() {
-  xdo windowfocus --sync "$window"
-  local text=
-  for _ in $(seq 100); do
-    xdo key ctrl+c
-    text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | sed 's/[[:space:]]*$//' || true)
-    [ -z "$text" ] || break
-    sleep 0.2
-  done
-  printf '%s' "$text"
-}
 
-# All of TABX, one row a line: CODICE|NOME|"TESTO"|UTENTE, NULL unquoted.
-dump_tabx() {
-  printf '%s\n' "set heading off;" \
-    "select codice || '|' || nome || '|' || coalesce('\"' || testo || '\"', 'NULL') || '|'
-            || coalesce(cast(utente as varchar(11)), 'NULL') from tabx order by codice;" \
-    | bash "$server_sh" sql "$server" "$1" | sed -e 's/[[:space:]]*$//' -e '/^$/d'
-}
 
 # --- the cases -------------------------------------------------------------------
 
@@ -267,6 +225,8 @@ step "the installed program without an argument: the usage report, status 1"
 launch ""
 wait_for_window Error 1
 rule=---------------------------
+focus "$window"
+copy_text
 expect_same "$rule
 Error
 $rule
@@ -276,15 +236,13 @@ Utilizzo:
   Corvella.exe \"Codice_utente 1 DBServer <ip> DBalias <alias> DBuser <utente> DBpassword <pwd>\"
 $rule
 OK
-$rule" "$(copied_report)" "the report"
+$rule" "$copied" "the report"
 xdo windowfocus --sync "$window"
 xdo key Return
 expect_exit 1
 
 step "the installed program against the private server: Esc writes the twelve settings, status 0"
-db="$work/installed.fdb"
-bash "$server_sh" create-db "$server" "$db" "$repo/sql/tabx.sql" >/dev/null 2>&1 || fail "creating $db failed"
-bash "$server_sh" sql "$server" "$db" "$here/sample-rows.sql" >/dev/null || fail "the sample rows failed"
+db=$(new_db installed)
 launch "\"Codice_utente 1 DBServer $FB_SERVER DBalias $db DBuser SYSDBA DBpassword $FB_PASSWORD\""
 # The dialog is 600 pixels wide; the start's progress window is narrower.
 wait_for_window Corvella 600

@@ -55,21 +55,19 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 server_sh="$repo/scripts/firebird-server.sh"
 source "$repo/scripts/windows/wine-session.sh"
+source "$here/steps.sh"
 
 # Under /tmp: the database path travels in the space-separated argument.
 work=$(mktemp -d /tmp/corvella-wine-e2e.XXXXXX)
 server="$work/server"
-launcher_pid=
-launcher_status=
 window=
 silent_pid=
 silent_port=
-clipboard_pid=
 
 cleanup() {
   local status=$?
   set +e
-  if [ -n "$launcher_pid" ]; then stop_pid "$launcher_pid"; wait "$launcher_pid" 2>/dev/null; fi
+  if [ -n "$program_pid" ]; then stop_pid "$program_pid"; wait "$program_pid" 2>/dev/null; fi
   if [ -n "$clipboard_pid" ]; then stop_pid "$clipboard_pid"; wait "$clipboard_pid" 2>/dev/null; fi
   if [ -n "$silent_pid" ]; then stop_pid "$silent_pid"; wait "$silent_pid" 2>/dev/null; fi
   wine_session_stop
@@ -81,18 +79,7 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "== $*"; }
-xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
 
-# Fails unless $2 (found) equals $1 (expected); $3 says what is compared.
-expect_same() {
-  if [ "$1" != "$2" ]; then
-    echo "--- $3: expected (-) and found (+)" >&2
-    diff <(printf '%s\n' "$1") <(printf '%s\n' "$2") >&2 || true
-    fail "$3 differs"
-  fi
-}
 
 # --- the program under wine ------------------------------------------------------
 
@@ -105,7 +92,7 @@ launch() {
   rm -f "$work/pid"
   LC_ALL=$locale LANG=$locale "$WINELOADER" "$raw_launch" "$(wine_path "$work/command-line")" \
     "$(wine_path "$work/pid")" >"$work/launch.log" 2>&1 &
-  launcher_pid=$!
+  program_pid=$!
 }
 
 visible_windows() {
@@ -123,54 +110,15 @@ wait_window() {
       window=$ids
       return 0
     fi
-    running "$launcher_pid" || fail "Corvella ended before showing a window titled '$1': $(cat "$work/launch.log")"
+    running "$program_pid" || fail "Corvella ended before showing a window titled '$1': $(cat "$work/launch.log")"
     sleep 0.1
   done
   fail "no window titled '$1' within 60 s"
 }
 
-# Waits up to 30 s for Corvella (and so its launcher) to end; sets launcher_status.
-wait_for_exit() {
-  for _ in $(seq 300); do
-    running "$launcher_pid" || break
-    sleep 0.1
-  done
-  running "$launcher_pid" && fail "Corvella is still running 30 s after it was told to end"
-  launcher_status=0
-  wait "$launcher_pid" || launcher_status=$?
-  launcher_pid=
-}
 
-# Gives window $1 the keyboard, as a click on it would (there is no window manager).
-focus() { xdo windowfocus --sync "$1"; }
-click_at() { xdo mousemove --window "$1" "$2" "$3" click 1; }
 
-# What Ctrl+C copies from the focused window: the clipboard first holds a text of
-# our own, so that what is read is the new copy. Bounded: 100 tries.
-copied_text() {
-  local sentinel="not yet copied $RANDOM" text=
-  put_on_clipboard "$sentinel"
-  for _ in $(seq 100); do
-    xdo key ctrl+c
-    text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | sed 's/[[:space:]]*$//' || true)
-    [ -z "$text" ] || [ "$text" = "$sentinel" ] || break
-    sleep 0.2
-  done
-  printf '%s' "$text"
-}
 
-# Puts the text $1 on the clipboard, owned by an xclip of our own until another
-# program takes the clipboard or put_on_clipboard is called again.
-put_on_clipboard() {
-  if [ -n "$clipboard_pid" ]; then stop_pid "$clipboard_pid"; wait "$clipboard_pid" 2>/dev/null || true; fi
-  printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
-  clipboard_pid=$!
-  for _ in $(seq 50); do
-    [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the clipboard does not take the text $1"
-}
 
 # A report's text as Ctrl+C copies it: title, text, buttons between dashed lines.
 expected_report() {
@@ -183,26 +131,19 @@ expect_report() {
   wait_window Error
   local box=$window
   focus "$box"
-  expect_same "$(expected_report "$1" "$2")" "$(copied_text)" "the report"
+  copy_text
+  expect_same "$(expected_report "$1" "$2")" "$copied" "the report"
   xdo windowfocus --sync "$box"
   xdo key Return
 }
 
 # --- the database ----------------------------------------------------------------
 
-# Creates database <name>.fdb from the recommended schema and the sample rows; prints
-# its path.
-new_db() {
-  local db="$work/$1.fdb"
-  bash "$server_sh" create-db "$server" "$db" "$repo/sql/tabx.sql" >/dev/null 2>&1 || fail "creating $db failed"
-  bash "$server_sh" sql "$server" "$db" "$here/sample-rows.sql" >/dev/null || fail "sample rows for $db failed"
-  printf '%s' "$db"
-}
 
 # All of TABX, one row a line: CODICE|NOME|TESTO's bytes in hex|UTENTE, NULL unquoted.
 # Bytes, not text: the connection has character set NONE, so the bytes are what the
 # program stored, whatever code page it stored them in.
-dump_tabx() {
+dump_tabx_bytes() {
   # isql shows an OCTETS value in hex; "set list on" gives one "NAME value" line each.
   printf '%s\n' "set list on;" \
     "select codice, nome, cast(testo as varchar(255) character set octets) as bytes, utente
@@ -296,7 +237,8 @@ expect_first_tab_shows() {
   xdo key --delay 30 Tab
   for expected in "$@"; do
     xdo key --delay 30 Tab ctrl+a
-    expect_same "$expected" "$(copied_text)" "the text the dialog shows"
+    copy_text
+    expect_same "$expected" "$copied" "the text the dialog shows"
   done
   xdo key --delay 30 shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
 }
@@ -412,7 +354,7 @@ twelve_written() {
 22|AggOutletBrenzalMagazzino||NULL
 23|AggOutletBrenzalSitoPaginaIdIta||NULL
 24|AggOutletBrenzalSitoPaginaIdEn||NULL"
-  expect_same "$expected" "$(dump_tabx "$database")" "TABX"
+  expect_same "$expected" "$(dump_tabx_bytes "$database")" "TABX"
 }
 written_as_1250() {
   local expected
@@ -422,11 +364,11 @@ written_as_1250() {
 22|AggOutletBrenzalMagazzino||NULL
 23|AggOutletBrenzalSitoPaginaIdIta||NULL
 24|AggOutletBrenzalSitoPaginaIdEn||NULL"
-  expect_same "$expected" "$(dump_tabx "$database")" "TABX"
+  expect_same "$expected" "$(dump_tabx_bytes "$database")" "TABX"
 }
-unchanged() { expect_same "$(sample_tabx_with)" "$(dump_tabx "$database")" "TABX"; }
+unchanged() { expect_same "$(sample_tabx_with)" "$(dump_tabx_bytes "$database")" "TABX"; }
 unchanged_1250() {
-  expect_same "$(sample_tabx_with | sed "s/^3|\([^|]*\)|[^|]*|/3|\1|$lodz_1250|/")" "$(dump_tabx "$database")" "TABX"
+  expect_same "$(sample_tabx_with | sed "s/^3|\([^|]*\)|[^|]*|/3|\1|$lodz_1250|/")" "$(dump_tabx_bytes "$database")" "TABX"
 }
 no_database() { :; }
 
@@ -441,8 +383,7 @@ run_case() {
   argument_of "$kind"
   launch "$folder" "$locale" "$argument"
   "$operator"
-  wait_for_exit
-  [ "$launcher_status" -eq "$status" ] || fail "Corvella ended with status $launcher_status, expected $status"
+  expect_exit "$status"
   "$afterwards"
   echo "status $status, TABX as expected ($afterwards)"
 }
@@ -476,7 +417,7 @@ SQL
   done
   [ -n "$saved" ] || fail "the dialog kept changing; no stable picture"
   click_annulla
-  wait_for_exit
+  expect_exit
   echo "saved $shots/screenshot-windows.png"
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialog/Exception.h"
+#include "common/Exception.h"
 
 #include <QString>
 

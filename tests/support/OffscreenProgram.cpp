@@ -13,7 +13,8 @@
 #error "CORVELLA_PROGRAM and CORVELLA_PRELOADED_OPERATOR (the built files) must be defined"
 #endif
 
-OffscreenProgram::OffscreenProgram(const QString& argument) : OffscreenProgram(QList<QByteArray>{argument.toLocal8Bit()})
+OffscreenProgram::OffscreenProgram(const QString& argument)
+    : OffscreenProgram(QList<QByteArray>{argument.toLocal8Bit()})
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialog/ProcessArguments.h"
+#include "commandline/ProcessArguments.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,6 +4,7 @@
 #include "ProgramArguments.h"
 
 #include "dialog/UMain.h"
+#include "ibx/ClientLibrary.h"
 
 #include <memory>
 

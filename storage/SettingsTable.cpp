@@ -1,6 +1,6 @@
 #include "SettingsTable.h"
 
-#include "Exception.h"
+#include "common/Exception.h"
 
 #include "ibx/CodePage.h"
 #include "ibx/TIBDatabase.h"

@@ -1,4 +1,4 @@
-#include "CommandLineSplitter.h"
+#include "WindowsCommandLineSplitter.h"
 
 namespace {
 

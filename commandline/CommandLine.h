@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ArgumentTokens.h"
-#include "ParameterList.h"
 #include "ProcessArguments.h"
+#include "common/ParameterList.h"
 
 #include <QList>
 #include <QString>

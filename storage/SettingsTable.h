@@ -72,6 +72,7 @@ private:
     std::optional<ibx::TIBQuery> FInsert;
 };
 
-// One setting alone, as a sequence of one.
+// One setting alone, as a sequence of one. The program's load and save use a reader
+// and a writer for the whole sequence; these are for a caller with a single setting.
 QString ReadSetting(ibx::TIBDatabase& database, const QString& settingName);
 void WriteSetting(ibx::TIBDatabase& database, const QString& settingName, const QString& text);

@@ -1,8 +1,7 @@
 #include "DatabaseWorker.h"
 
-#include "Exception.h"
-#include "SettingsCatalogue.h"
 #include "SettingsTable.h"
+#include "common/Exception.h"
 
 #include "ibx/EIBError.h"
 
@@ -39,15 +38,15 @@ void TDatabaseWorker::open(const QString& databaseName, const QString& user, con
     post([this, databaseName, user, password] { runOpen(databaseName, user, password); });
 }
 
-void TDatabaseWorker::load()
+void TDatabaseWorker::load(const QStringList& names)
 {
-    post([this] { runLoad(); });
+    post([this, names] { runLoad(names); });
 }
 
-void TDatabaseWorker::save(const QStringList& texts)
+void TDatabaseWorker::save(const QStringList& names, const QStringList& texts)
 {
     FInterrupted = false;
-    post([this, texts] { runSave(texts); });
+    post([this, names, texts] { runSave(names, texts); });
 }
 
 QString TDatabaseWorker::close()
@@ -115,15 +114,15 @@ void TDatabaseWorker::runOpen(const QString& databaseName, const QString& user, 
     }
 }
 
-void TDatabaseWorker::runLoad()
+void TDatabaseWorker::runLoad(const QStringList& names)
 {
     if (!FDatabase->connected())
         return; // the open's failure has been signalled
     try {
         {
             TSettingsReader reader(*FDatabase);
-            for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index)
-                emit settingRead(int(index), reader.Read(QLatin1String(SettingsCatalogue[index].settingName)));
+            for (qsizetype index = 0; index < names.size(); ++index)
+                emit settingRead(int(index), reader.Read(names[index]));
         } // nothing stays prepared while the dialog waits for the operator
         emit loaded();
     } catch (const std::exception& failure) {
@@ -131,7 +130,7 @@ void TDatabaseWorker::runLoad()
     }
 }
 
-void TDatabaseWorker::runSave(const QStringList& texts)
+void TDatabaseWorker::runSave(const QStringList& names, const QStringList& texts)
 {
     qsizetype index = 0;
     try {
@@ -139,7 +138,7 @@ void TDatabaseWorker::runSave(const QStringList& texts)
             TSettingsWriter writer(*FDatabase, &FInterrupted);
             for (; index < texts.size(); ++index) {
                 emit writing(int(index));
-                writer.Write(QLatin1String(SettingsCatalogue[std::size_t(index)].settingName), texts[index]);
+                writer.Write(names[index], texts[index]);
             }
         } // the statements are freed before the dialog learns the save is over
         emit saved();

@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "Exception.h"
+#include "common/Exception.h"
 
 #include <QStringList>
 

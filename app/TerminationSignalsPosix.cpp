@@ -1,7 +1,9 @@
 #include "TerminationSignals.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include <pthread.h>
 
@@ -27,14 +29,33 @@ extern "C" void UnblockInChild()
 
 } // namespace
 
+// The thread that waits for the two signals.
+class TTerminationSignals::TWaiter {
+public:
+    TWaiter();
+    ~TWaiter();
+
+private:
+    std::atomic<bool> FEnding = false;
+    std::thread FThread;
+};
+
 TTerminationSignals::TTerminationSignals()
 {
-    const sigset_t termination = TerminationSet();
     // Registered once for the process, whatever number of these it makes.
     static const int registered = pthread_atfork(nullptr, nullptr, UnblockInChild);
     (void)registered;
+    const sigset_t termination = TerminationSet();
     pthread_sigmask(SIG_BLOCK, &termination, nullptr);
-    FWaiter = std::thread([this, termination] {
+    FWaiter = std::make_unique<TWaiter>();
+}
+
+TTerminationSignals::~TTerminationSignals() = default;
+
+TTerminationSignals::TWaiter::TWaiter()
+{
+    const sigset_t termination = TerminationSet();
+    FThread = std::thread([this, termination] {
         int received = 0;
         while (sigwait(&termination, &received) != 0) {
         }
@@ -51,9 +72,9 @@ TTerminationSignals::TTerminationSignals()
     });
 }
 
-TTerminationSignals::~TTerminationSignals()
+TTerminationSignals::TWaiter::~TWaiter()
 {
     FEnding = true;
-    pthread_kill(FWaiter.native_handle(), SIGTERM);
-    FWaiter.join();
+    pthread_kill(FThread.native_handle(), SIGTERM);
+    FThread.join();
 }

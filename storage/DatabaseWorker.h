@@ -29,14 +29,14 @@ public:
 
     // Attaches to "server:alias" as the user: opened() or failed().
     void open(const QString& databaseName, const QString& user, const QString& password);
-    // Reads the twelve settings in catalogue order: settingRead() for each (the next
-    // one is being read meanwhile), then loaded(); failed() at the first failure.
-    // Nothing when not attached.
-    void load();
-    // Writes the texts to the first texts.size() settings of the catalogue, each in
-    // its own transaction: writing() for each, then saved(); failed() at the first
+    // Reads the named settings in the order given: settingRead() with each one's
+    // position (the next one is being read meanwhile), then loaded(); failed() at the
+    // first failure. Nothing when not attached.
+    void load(const QStringList& names);
+    // Writes texts[i] to the setting names[i], for the first texts.size() names, each
+    // in its own transaction: writing() for each, then saved(); failed() at the first
     // failure, the settings before it staying written.
-    void save(const QStringList& texts);
+    void save(const QStringList& names, const QStringList& texts);
     // Detaches when attached and waits for it, for as long as abortWhenStalled allows
     // from now; the failure's message, the program's own when the server did not
     // answer in time, or the empty text.
@@ -66,8 +66,8 @@ signals:
 
 private:
     void runOpen(const QString& databaseName, const QString& user, const QString& password);
-    void runLoad();
-    void runSave(const QStringList& texts);
+    void runLoad(const QStringList& names);
+    void runSave(const QStringList& names, const QStringList& texts);
 
     template <typename Request>
     void post(Request request);

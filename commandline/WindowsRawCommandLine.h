@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ArgumentTokens.h"
-#include "CommandLineSplitter.h"
+#include "WindowsCommandLineSplitter.h"
 
 #include <QStringView>
 

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TDatabaseWorker;
+class TStartupProgress;
+
+// The operator's side of the start, while the database thread attaches and loads:
+// each text read goes to the dialog as it comes, and a start that keeps the operator
+// waiting shows the progress window, with the setting being read and "Annulla".
+class TStartupWait : public QObject {
+    Q_OBJECT
+
+public:
+    // Takes a setting's text into the dialog; a failure it throws ends the start.
+    using TTextTaker = std::function<void(int index, const QString& text)>;
+
+    // `captions`: the settings as the operator knows them, in the order they are read.
+    TStartupWait(TDatabaseWorker& database, const QString& databaseName, const QStringList& captions,
+                 TTextTaker takeText);
+    ~TStartupWait() override;
+
+    // Waits until the load ends, fails or is given up, and returns the failure's
+    // message. It waits in a loop of its own because the dialog's creation runs the
+    // start, and main decides by readyToSave() once the dialog exists.
+    std::optional<QString> run();
+
+    // The operator gave the start up before it ended.
+    bool abandoned() const { return FAbandoned; }
+
+private:
+    void showReading(int index);
+    void takeText(int index, const QString& text);
+    void finish(std::optional<QString> failure);
+    void showProgress();
+
+    const QString FDatabaseName;
+    const QStringList FCaptions;
+    const TTextTaker FTakeText;
+    QEventLoop FLoop;
+    QElapsedTimer FWaited; // since the wait began, for the seconds the progress window shows
+    QTimer FProgressDelay;
+    std::unique_ptr<TStartupProgress> FProgress; // built only once the start keeps the operator waiting
+    QString FReading;                            // the caption of the setting being read
+    bool FEnded = false;
+    std::optional<QString> FFailure;
+    bool FAbandoned = false;
+};

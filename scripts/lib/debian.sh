@@ -1,0 +1,34 @@
+# Debian's packages for the build scripts: the ones a step needs, and the sources of
+# packages fetched without touching the machine's own apt lists. Sourced, not run.
+
+# Installs those of the packages that are missing. Another apt may hold the lock for
+# a while: waits for it rather than fail.
+install_packages() {
+  local sudo='' package missing=()
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# apt-get on a private state in <folder>/apt that knows only bookworm's source
+# packages (from $DEBIAN_MIRROR or deb.debian.org), so the machine's own lists stay
+# as they are:   private_apt <folder> <apt-get arguments…>
+private_apt() {
+  local folder=$1
+  shift
+  mkdir -p "$folder/apt/lists/partial" "$folder/apt/sources"
+  cat >"$folder/apt/sources/bookworm-source.sources" <<SOURCES
+Types: deb-src
+URIs: ${DEBIAN_MIRROR:-http://deb.debian.org/debian}
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  apt-get -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$folder/apt/sources" \
+    -o Dir::State::Lists="$folder/apt/lists" "$@"
+}
