@@ -260,14 +260,7 @@ take_screenshots() {
   step "screenshots of the first and third tab"
   local db
   db=$(new_db screenshots)
-  # All twelve filled in, so the third tab shows what an operator normally sees.
-  bash "$server_sh" sql "$server" "$db" >/dev/null <<'SQL' || fail "screenshot rows failed"
-INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (31, 'AggOutletBrenzalIDApertura', '4', NULL);
-INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (32, 'AggOutletBrenzalMagazzino', 'OUT01', NULL);
-INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (33, 'AggOutletBrenzalSitoPaginaIdIta', '1187', NULL);
-INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (34, 'AggOutletBrenzalSitoPaginaIdEn', '1193', NULL);
-COMMIT;
-SQL
+  bash "$server_sh" sql "$server" "$db" "$here/screenshot-rows.sql" >/dev/null || fail "screenshot rows failed"
   start_app "$(argument "$db" "$FB_PASSWORD")"
   wait_window Corvella
   local main=$window

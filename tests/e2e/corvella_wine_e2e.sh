@@ -391,13 +391,7 @@ run_case() {
 take_screenshot() {
   step "a screenshot of the dialog's first tab"
   database=$(new_db screenshot)
-  bash "$server_sh" sql "$server" "$database" >/dev/null <<'SQL' || fail "screenshot rows failed"
-INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (31, 'AggOutletBrenzalIDApertura', '4', NULL);
-INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (32, 'AggOutletBrenzalMagazzino', 'OUT01', NULL);
-INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (33, 'AggOutletBrenzalSitoPaginaIdIta', '1187', NULL);
-INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (34, 'AggOutletBrenzalSitoPaginaIdEn', '1193', NULL);
-COMMIT;
-SQL
+  bash "$server_sh" sql "$server" "$database" "$here/screenshot-rows.sql" >/dev/null || fail "screenshot rows failed"
   password=$FB_PASSWORD
   launch "$dist" it_IT.UTF-8 "$(printf '"Codice_utente 1 DBServer %s DBalias %s DBuser SYSDBA DBpassword %s"' \
     "$FB_SERVER" "$database" "$password")"
