@@ -15,6 +15,7 @@
 #include "support/SampleSettings.h"
 #include "support/StartedDialog.h"
 #include "support/Tabx.h"
+#include "support/Waits.h"
 
 #include "dialog/SettingsCatalogue.h"
 #include "dialog/UMain.h"
@@ -76,82 +77,20 @@ QString interruptedBefore(qsizetype index)
            (index == 0 ? "nessuna impostazione è stata salvata." : "le impostazioni precedenti sono state salvate.");
 }
 
-// Another program's uncommitted update of one setting's row, on an attachment of its
-// own: a save waits at that row for as long as the transaction lives.
-class HeldRow {
-public:
-    HeldRow(const FirebirdServer& server, const QString& databasePath, qsizetype index)
-        : FDatabase(Connect(server, databasePath)), FTransaction(std::make_unique<ibx::TIBTransaction>(*FDatabase)),
-          FIndex(index)
-    {
-        ibx::TIBQuery update(*FDatabase, *FTransaction);
-        FTransaction->start();
-        update.setSQL({"UPDATE TABX SET TESTO = 'altro programma' WHERE NOME = '" + settingName(index) + "'"});
-        update.execSQL();
-    }
-
-    // Ends the other program's transaction without changing anything: its
-    // destructor rolls back.
-    void release() { FTransaction.reset(); }
-
-    // True once the operator's settings before the held one are committed and a write
-    // of the operator's attachment runs: the one waiting at the row. A fresh transaction
-    // each time: it takes a fresh snapshot of the monitoring tables.
-    bool writeWaits()
-    {
-        QStringList savedBefore;
-        for (qsizetype index = 0; index < FIndex; ++index)
-            savedBefore << QString("(NOME = '%1' AND TESTO = '%2')").arg(settingName(index), newText(index));
-        return countOf(*FDatabase, "SELECT COUNT(*) AS V FROM TABX WHERE " + savedBefore.join(" OR ")) == FIndex &&
-               countOf(*FDatabase, "SELECT COUNT(*) AS V FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
-                                   "ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID WHERE A.MON$USER = '" +
-                                       Operator +
-                                       "' AND S.MON$STATE = 1 AND S.MON$SQL_TEXT STARTING WITH 'UPDATE TABX'") == 1;
-    }
-
-private:
-    std::unique_ptr<ibx::TIBDatabase> FDatabase;
-    std::unique_ptr<ibx::TIBTransaction> FTransaction;
-    qsizetype FIndex;
-};
-
-// The start's progress window while it shows, or nullptr.
-QWidget* visibleProgress()
+// True once the operator's settings before the held one are committed and a write of
+// the operator's attachment runs: the one waiting at the row. A fresh transaction each
+// time: it takes a fresh snapshot of the monitoring tables.
+bool writeWaitsAt(HeldRow& held, qsizetype heldIndex)
 {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->objectName() == "frmAvvio" && window->isVisible())
-            return window;
-    return nullptr;
+    QStringList savedBefore;
+    for (qsizetype index = 0; index < heldIndex; ++index)
+        savedBefore << QString("(NOME = '%1' AND TESTO = '%2')").arg(settingName(index), newText(index));
+    return countOf(held.database(), "SELECT COUNT(*) AS V FROM TABX WHERE " + savedBefore.join(" OR ")) == heldIndex &&
+           countOf(held.database(), "SELECT COUNT(*) AS V FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A "
+                                    "ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID WHERE A.MON$USER = '" +
+                                        Operator +
+                                        "' AND S.MON$STATE = 1 AND S.MON$SQL_TEXT STARTING WITH 'UPDATE TABX'") == 1;
 }
-
-// While the dialog's constructor waits for the start, calls `act` once with the
-// progress window, as soon as it shows.
-class OnProgress : public QObject {
-public:
-    explicit OnProgress(std::function<void(QWidget*)> act) : FAct(std::move(act))
-    {
-        connect(&FPoll, &QTimer::timeout, this, [this] {
-            if (QWidget* progress = visibleProgress()) {
-                FPoll.stop();
-                FSeen = true;
-                FTitle = progress->windowTitle();
-                FText = progress->findChild<QLabel*>("lblStato")->text();
-                FAct(progress);
-            }
-        });
-        FPoll.start(10);
-    }
-    bool seen() const { return FSeen; }
-    QString title() const { return FTitle; }
-    QString text() const { return FText; }
-
-private:
-    std::function<void(QWidget*)> FAct;
-    QTimer FPoll;
-    bool FSeen = false;
-    QString FTitle;
-    QString FText;
-};
 
 } // namespace
 
@@ -280,7 +219,7 @@ void SlowLinkTest::slowStartShowsItsProgressUntilTheDialogIsReady()
     QVERIFY(dialog.readyToSave());
     QVERIFY(!dialog.startAbandoned());
     QVERIFY(reports.reports.isEmpty());
-    QCOMPARE(visibleProgress(), nullptr);
+    QCOMPARE(progressWindow(), nullptr);
     for (qsizetype index = 0; index < Settings; ++index)
         QCOMPARE(shown(dialog, index), oldText(index));
 }
@@ -318,7 +257,7 @@ void SlowLinkTest::stalledStartIsAbandonedWithoutAReport()
         QVERIFY(dialog.startAbandoned());
         QVERIFY(!dialog.readyToSave());
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(visibleProgress(), nullptr);
+        QCOMPARE(progressWindow(), nullptr);
         // The attachment still waits: closing the link lets it end, so the dialog can go.
         proxy.reset();
     }
@@ -397,7 +336,7 @@ void SlowLinkTest::saveWaitingOnAHeldRowIsInterrupted()
     QTRY_VERIFY_WITH_TIMEOUT(busyLine->isVisible(), Patience);
     QTRY_COMPARE_WITH_TIMEOUT(dialog->findChild<QLabel*>("lblSalvataggio")->text(),
                               QString("Salvataggio di \"Porta per socket predefinita\" in corso…"), Patience);
-    QTRY_VERIFY_WITH_TIMEOUT(held.writeWaits(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(writeWaitsAt(held, HeldSetting), Patience);
     QVERIFY(dialog->isVisible());
 
     // Not at one of the save's own steps: the server cancels the waiting write.
@@ -431,7 +370,7 @@ void SlowLinkTest::saveOnAStalledLinkIsAbortedAndLosesNothing()
     {
         HeldRow held(*server, databasePath, HeldSetting);
         dialog->findChild<QPushButton*>("btnChiudi")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(held.writeWaits(), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(writeWaitsAt(held, HeldSetting), Patience);
         // The link goes dead while the write waits: not even the interruption gets through.
         proxy->stall();
         QTRY_VERIFY_WITH_TIMEOUT(dialog->findChild<QWidget*>("PanelSalvataggio")->isVisible(), Patience);

@@ -15,6 +15,7 @@
 #include "support/SampleSettings.h"
 #include "support/StartedDialog.h"
 #include "support/Tabx.h"
+#include "support/Waits.h"
 
 #include "dialog/SettingsCatalogue.h"
 #include "dialog/UMain.h"
@@ -100,55 +101,6 @@ QString CountsTheSeconds(const QLabel* label, const QString& base, const QElapse
     return {};
 }
 
-// The start's progress window while it shows, or nullptr; and whether one exists at all.
-QWidget* progressWindow(bool visibleOnly = true)
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->objectName() == "frmAvvio" && (window->isVisible() || !visibleOnly))
-            return window;
-    return nullptr;
-}
-
-// While the dialog's constructor waits for the start, calls `act` once with the
-// progress window, as soon as it shows.
-class WhenProgressShows : public QObject {
-public:
-    explicit WhenProgressShows(std::function<void(QWidget*)> act) : FAct(std::move(act))
-    {
-        connect(&FPoll, &QTimer::timeout, this, [this] {
-            if (QWidget* window = progressWindow()) {
-                FPoll.stop();
-                FAct(window);
-            }
-        });
-        FPoll.start(10);
-    }
-
-private:
-    std::function<void(QWidget*)> FAct;
-    QTimer FPoll;
-};
-
-// Another program's uncommitted update of one setting's row, on an attachment of its
-// own: a save waits at that row until the transaction ends, which its destructor does
-// by rolling back.
-class HeldRow {
-public:
-    HeldRow(const FirebirdServer& server, const QString& databasePath, qsizetype index)
-        : FDatabase(Connect(server, databasePath)), FTransaction(std::make_unique<ibx::TIBTransaction>(*FDatabase))
-    {
-        ibx::TIBQuery update(*FDatabase, *FTransaction);
-        FTransaction->start();
-        update.setSQL({"UPDATE TABX SET TESTO = 'altro programma' WHERE NOME = '" + settingName(index) + "'"});
-        update.execSQL();
-    }
-    void release() { FTransaction.reset(); }
-
-private:
-    std::unique_ptr<ibx::TIBDatabase> FDatabase;
-    std::unique_ptr<ibx::TIBTransaction> FTransaction;
-};
-
 } // namespace
 
 class WaitingTest : public QObject {
@@ -229,7 +181,7 @@ void WaitingTest::waitingStartShowsAMovingBarAndTheSecondsWaited()
         return {};
     };
     QString problem = "the progress window never showed";
-    const WhenProgressShows whenShown([&](QWidget* window) {
+    const OnProgress whenShown([&](QWidget* window) {
         problem = whileItWaits(window);
         // Whatever it showed, the start goes on to its end.
         proxy.setDelay(0ms);
