@@ -20,9 +20,6 @@
 #include "dialog/SettingsCatalogue.h"
 #include "dialog/UMain.h"
 
-#include "ibx/TIBQuery.h"
-#include "ibx/TIBTransaction.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
