@@ -24,20 +24,33 @@ add_custom_command(OUTPUT ${manual}
 add_custom_target(corvella_manual ALL DEPENDS ${manual})
 install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The manual page's header names the version it describes.
+file(STRINGS docs/Corvella.1 manual_header REGEX "^\\.TH " LIMIT_COUNT 1)
+if(NOT manual_header MATCHES "\"Corvella ${PROJECT_VERSION}\"")
+  message(FATAL_ERROR "docs/Corvella.1: its .TH line names no \"Corvella ${PROJECT_VERSION}\": ${manual_header}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS docs/Corvella.1)
+
 set(CORVELLA_PACKAGE_CONTACT "Corvella maintainers <corvella@example.org>"
     CACHE STRING "The package's Maintainer field: who answers for it at the installation")
 set(CPACK_PACKAGE_CONTACT ${CORVELLA_PACKAGE_CONTACT})
 
-# The package is its own upstream (a native package), so its changelog is changelog.gz.
+# The package is its own upstream (a native package), so its changelog is changelog.gz,
+# made from CHANGELOG.md.
 set(documents ${CMAKE_INSTALL_DATADIR}/doc/corvella)
-configure_file(packaging/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+include(cmake/DebianChangelog.cmake)
+corvella_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_BINARY_DIR}/changelog corvella
+                          "${CPACK_PACKAGE_CONTACT}" ${PROJECT_VERSION})
 set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
 add_custom_command(OUTPUT ${changelog}
                    COMMAND ${CORVELLA_GZIP} -9nkf ${PROJECT_BINARY_DIR}/changelog
                    DEPENDS ${PROJECT_BINARY_DIR}/changelog
                    VERBATIM)
 add_custom_target(corvella_changelog ALL DEPENDS ${changelog})
-install(FILES packaging/copyright ${changelog} DESTINATION ${documents})
+install(FILES packaging/copyright ${changelog} THIRD-PARTY-NOTICES DESTINATION ${documents})
+# Whatever builds the program builds what is installed beside it, so that
+# cmake --install works from a build of the program alone (scripts/demo.sh).
+add_dependencies(Corvella corvella_manual corvella_changelog)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvella)

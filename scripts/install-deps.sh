@@ -30,10 +30,12 @@ PACKAGES=(
 SUDO=
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
 
-# firebird3.0-server's postinst would start the system service on port 3050.
-# We never use it (tests run private servers on random loopback ports), so
-# forbid service starts during the install with a policy-rc.d (exit 101 =
-# "action forbidden"), unless the machine already has one (Docker images do).
+# firebird3.0-server's postinst would start the system service on port 3050. We
+# never use it (tests run private servers on free loopback ports), so service starts
+# are forbidden during the install with a policy-rc.d (exit 101 = "action
+# forbidden"), unless the machine already has one (Docker images do). A server that
+# was running before is the machine's own and is left alone: nothing here stops,
+# starts or reconfigures a service.
 POLICY=/usr/sbin/policy-rc.d
 own_policy=0
 if [ ! -e "$POLICY" ]; then
@@ -44,12 +46,8 @@ fi
 cleanup() { if [ "$own_policy" = 1 ]; then $SUDO rm -f "$POLICY"; fi; }
 trap cleanup EXIT
 
+# Another apt run (an unattended upgrade, a second build) may hold the lock for a
+# while: wait for it rather than fail.
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${PACKAGES[@]}" >/dev/null
-
-# If the system service got started anyway (earlier install, systemd host
-# ignoring the policy), stop it: it holds port 3050 and is not ours. Safe for
-# our private servers: the init script only stops fbguard (which we never run)
-# and systemd only stops the processes of its own unit.
-$SUDO service firebird3.0 stop >/dev/null 2>&1 || true
+$SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
+$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${PACKAGES[@]}" >/dev/null

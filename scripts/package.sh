@@ -8,6 +8,12 @@ set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$repo/build-package}
 
+# What the build and CPack need: the compiler and Qt, ibase.h, gzip for the manual
+# page and changelog, dpkg-buildflags and dpkg-shlibdeps (dpkg-dev), and file for
+# CPack's shared-library scan.
+source "$repo/scripts/lib/debian.sh"
+install_packages cmake make g++ qt6-base-dev firebird-dev gzip dpkg-dev file >&2
+
 # Debian's flags carry the preprocessor's own (_FORTIFY_SOURCE) separately; +all adds
 # immediate binding (bindnow) to the default hardening.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all

@@ -7,11 +7,14 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$repo/scripts/install-deps.sh"
 
 # Every C++ file as .clang-format lays it out.
-(cd "$repo" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror)
+bash "$repo/scripts/check-format.sh"
 
 cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLA_WERROR=ON >/dev/null
 cmake --build "$repo/build" -j "$(nproc)"
 ctest --test-dir "$repo/build" --output-on-failure
+
+# --- The set-up touches only its own: demo.sh and cmake --install beside a service on 3050
+bash "$repo/tests/setup/leaves_services_alone_test.sh" "$repo"
 
 # --- The Debian package: built, checked with lintian, installed and run ------------
 deb=$(bash "$repo/scripts/package.sh")

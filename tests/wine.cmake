@@ -58,4 +58,9 @@ if(CORVELLA_WINDOWS_DIST AND CORVELLA_WINDOWS_PACKAGES)
                    "${PROJECT_VERSION}" "${CORVELLA_PUBLISHER}" "${CORVELLA_COPYRIGHT}" "$<TARGET_FILE:raw_launch>")
   set_tests_properties(corvella_msi_test PROPERTIES ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wine-prefix-msi"
                                                     TIMEOUT 900)
+  # The zip beside it (its name is scripts/windows/build.sh's): the folder whole, and
+  # the licences and notices of everything in it.
+  add_test(NAME windows_zip_test
+           COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/package/windows_zip_test.sh"
+                   "${CORVELLA_WINDOWS_PACKAGES}/Corvella-windows-x86_64.zip" "${CORVELLA_WINDOWS_DIST}")
 endif()

@@ -2,8 +2,9 @@
 # Builds Corvella for 64-bit Windows on Debian 12: the cross Qt (from the cache
 # beside the repository when its checksum matches, otherwise from Debian's qt6-base
 # source), then Corvella.exe and the test programs that run under wine, then
-#   build-windows/dist/Corvella/             Corvella.exe with every DLL it loads and
-#                                            the Firebird client (build-fbclient.sh)
+#   build-windows/dist/Corvella/             Corvella.exe with every DLL it loads, the
+#                                            Firebird client (build-fbclient.sh), and the
+#                                            licences and notices of all of them
 #   build-windows/Corvella-windows-x86_64.zip
 #   build-windows/Corvella-<version>-x64.msi  the same folder as a Windows Installer package
 # Run as root (it installs its packages); a few minutes with the cache, half an
@@ -123,6 +124,23 @@ done
 # machine without a Firebird installation.
 bash "$here/build-fbclient.sh" "$out"
 cp "$out/fbclient/fbclient.dll" "$out/fbclient/IPLicense.txt" "$out/fbclient/IDPLicense.txt" "$dist/"
+# Corvella's licence and the notices of what ships beside it, with the licence texts
+# they name: the GPL and LGPL from Debian's common licences, and the copyright files
+# of the Debian packages whose sources the DLLs were built from (the host's Qt is the
+# same qt6-base source as the cross Qt; the runtime DLLs are those packages' own).
+cp "$repo/LICENSE" "$dist/LICENSE.txt"
+cp "$repo/THIRD-PARTY-NOTICES" "$dist/THIRD-PARTY-NOTICES.txt"
+mkdir -p "$dist/licenses"
+while read -r name source; do
+  [ -f "$source" ] || { echo "missing $source, the licence text of $name" >&2; exit 1; }
+  cp "$source" "$dist/licenses/$name"
+done <<LICENCES
+GPL-3.0.txt /usr/share/common-licenses/GPL-3
+LGPL-3.0.txt /usr/share/common-licenses/LGPL-3
+Qt-copyright.txt /usr/share/doc/libqt6core6/copyright
+GCC-runtime-copyright.txt /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright
+mingw-w64-copyright.txt /usr/share/doc/mingw-w64-x86-64-dev/copyright
+LICENCES
 (cd "$out/dist" && zip -q -r -X "$zip" Corvella)
 
 echo "built $zip ($(du -k "$zip" | cut -f1) KiB):"

@@ -199,7 +199,8 @@ read_entries
 step "msiexec /i, quiet: every file in Program Files\\Corvella, one entry in the Uninstall key"
 msiexec /i "$(wine_path "$package")"
 [ "$msiexec_status" -eq 0 ] || fail "msiexec /i ended with status $msiexec_status: $(cat "$work/msiexec.log")"
-for file in Corvella.exe fbclient.dll platforms/qwindows.dll; do
+for file in Corvella.exe fbclient.dll platforms/qwindows.dll LICENSE.txt THIRD-PARTY-NOTICES.txt IPLicense.txt \
+            IDPLicense.txt licenses/LGPL-3.0.txt licenses/GPL-3.0.txt licenses/Qt-copyright.txt; do
   [ -f "$install_folder/$file" ] || fail "no $file in $install_folder"
 done
 expect_installed_folder

@@ -59,7 +59,9 @@ field_names Recommends fonts-cantarell
 step "contents"
 contents=$(dpkg-deb -c "$deb" | awk '{print $1, $NF}')
 for entry in "-rwxr-xr-x ./usr/bin/Corvella" "-rw-r--r-- ./usr/share/man/man1/Corvella.1.gz" \
-             "-rw-r--r-- ./usr/share/corvella/tabx.sql" "-rw-r--r-- ./usr/share/doc/corvella/copyright"; do
+             "-rw-r--r-- ./usr/share/corvella/tabx.sql" "-rw-r--r-- ./usr/share/doc/corvella/copyright" \
+             "-rw-r--r-- ./usr/share/doc/corvella/THIRD-PARTY-NOTICES" \
+             "-rw-r--r-- ./usr/share/doc/corvella/changelog.gz"; do
   grep -qxF -- "$entry" <<<"$contents" || fail "the package lacks $entry"
 done
 
@@ -74,6 +76,13 @@ $SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=300 "$deb" >/dev/null
 cmp -s /usr/share/corvella/tabx.sql "$repo/sql/tabx.sql" || fail "the installed schema differs from sql/tabx.sql"
 gzip -dc /usr/share/man/man1/Corvella.1.gz | cmp -s - "$repo/docs/Corvella.1" \
   || fail "the installed manual page differs from docs/Corvella.1"
+cmp -s /usr/share/doc/corvella/THIRD-PARTY-NOTICES "$repo/THIRD-PARTY-NOTICES" \
+  || fail "the installed notices differ from THIRD-PARTY-NOTICES"
+# The changelog, made from CHANGELOG.md: its newest entry is the package's version
+# (lintian above checks its form and dates).
+newest=$(gzip -dc /usr/share/doc/corvella/changelog.gz | head -n1)
+[ "$newest" = "corvella ($(dpkg-deb -f "$deb" Version)) unstable; urgency=medium" ] \
+  || fail "the changelog's newest entry is not the package's version: $newest"
 
 step "the installed program: dialog, Esc saves twelve settings, no argument reports and ends with 1"
 bash "$repo/tests/e2e/corvella_e2e.sh" /usr/bin/Corvella "$repo"
