@@ -8,6 +8,8 @@ bash "$repo/scripts/install-deps.sh"
 
 # Every C++ file as .clang-format lays it out.
 bash "$repo/scripts/check-format.sh"
+# Each folder includes only the layers below it.
+bash "$repo/scripts/check-layers.sh"
 
 cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLA_WERROR=ON >/dev/null
 cmake --build "$repo/build" -j "$(nproc)"

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The layers as the includes keep them: each folder's library may include only the
+# folders listed for it, so nothing below reaches up (the dialog above storage, storage
+# above the client layer). Prints each include that breaks the rule and fails.
+#   bash scripts/check-layers.sh [source root]
+set -euo pipefail
+
+root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+
+# folder: the folders its files may include besides its own
+declare -A may_include=(
+  [ibx]=''
+  [common]=''
+  [commandline]='common'
+  [storage]='common ibx'
+  [dialog]='commandline common ibx storage'
+  [app]='commandline common dialog'
+)
+
+broken=0
+for folder in "${!may_include[@]}"; do
+  [ -d "$root/$folder" ] || continue
+  # Every include of another folder of the project: "folder/file.h".
+  while IFS=: read -r file line included; do
+    target=${included#*\"}
+    target=${target%%/*}
+    [ "$target" = "$folder" ] && continue
+    [[ " ${may_include[$folder]} " == *" $target "* ]] && continue
+    echo "$file:$line: $folder/ may not include $target/ ($(echo "$included" | tr -s ' '))" >&2
+    broken=1
+  done < <(cd "$root" && grep -rnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z]+/[^"]+"' \
+             --include='*.h' --include='*.cpp' "$folder" || true)
+done
+exit "$broken"
