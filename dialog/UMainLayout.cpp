@@ -66,6 +66,7 @@ void TfrmMain::CreateControls()
     for (const auto& [name, caption] : tabSheets) {
         auto* tabSheet = new QWidget;
         tabSheet->setObjectName(QLatin1String(name));
+        tabSheet->setAccessibleName(QString::fromUtf8(caption)); // announced as the focus enters the page
         PageControlMain->addTab(tabSheet, QString::fromUtf8(caption));
     }
     for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index)
@@ -92,13 +93,19 @@ QWidget* TfrmMain::CreateSettingRow(QWidget* tabSheet, const TSettingRow& settin
     QWidget* control = nullptr;
     if (setting.kind == TControlKind::PrinterModeList) {
         cmbModoSceltaStampante = new QComboBox(tabSheet);
+        // On Linux Qt names a combo box by its value and a screen reader names it by its
+        // label instead, so the value is said only as its description.
+        connect(cmbModoSceltaStampante, &QComboBox::currentTextChanged, cmbModoSceltaStampante,
+                &QWidget::setAccessibleDescription);
         cmbModoSceltaStampante->addItems({QStringLiteral("driver"), QStringLiteral("socket")});
         control = cmbModoSceltaStampante;
     } else {
         auto* edit = new QLineEdit(tabSheet);
-        edit->setValidator(new TTypingLimit(setting.maximumLength, edit));
+        // First, before assistive technology can ask for the edit: its interface is
+        // chosen by the echo mode (AccessibilityFactory.h).
         if (setting.kind == TControlKind::PasswordEdit)
             edit->setEchoMode(QLineEdit::Password);
+        edit->setValidator(new TTypingLimit(setting.maximumLength, edit));
         control = edit;
     }
     const QString controlName = QLatin1String(setting.controlName);
@@ -138,6 +145,9 @@ void TfrmMain::CreateBusyLine()
     btnInterrompi->setGeometry(226, 7, 90, 27);
     btnInterrompi->setCursor(Qt::ArrowCursor);
     connect(btnInterrompi, &QPushButton::clicked, this, &TfrmMain::btnInterrompiClick);
+    // Focused as the busy line shows: a screen reader says what the save is writing
+    // with the button, and again as it moves on while the button keeps the focus.
+    connect(waitSalvataggio, &TWaitIndicator::textChanged, btnInterrompi, &QWidget::setAccessibleDescription);
     PanelSalvataggio->hide();
 }
 
