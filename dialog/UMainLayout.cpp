@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -69,6 +70,15 @@ void TfrmMain::CreateControls()
         tabSheet->setAccessibleName(QString::fromUtf8(caption)); // announced as the focus enters the page
         PageControlMain->addTab(tabSheet, QString::fromUtf8(caption));
     }
+    // As the focus enters a page a screen reader names the pages' container (a layered
+    // pane) and passes over the page itself: the container carries the shown page's
+    // caption.
+    auto* pageStack = PageControlMain->findChild<QStackedWidget*>();
+    const auto namePageStack = [this, pageStack](int index) {
+        pageStack->setAccessibleName(PageControlMain->tabText(index));
+    };
+    connect(PageControlMain, &QTabWidget::currentChanged, pageStack, namePageStack);
+    namePageStack(PageControlMain->currentIndex());
     for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index)
         FSettingControls[index] =
             CreateSettingRow(PageControlMain->widget(SettingsCatalogue[index].tabIndex), SettingsCatalogue[index]);

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 
@@ -213,8 +214,14 @@ void AccessibilityTest::windowIsADialogWithNamedPages()
     QCOMPARE(InterfaceOf(&*dialog)->role(), QAccessible::Dialog);
     QCOMPARE(InterfaceOf(&*dialog)->text(QAccessible::Name), QString("Corvella"));
     auto* pages = dialog->findChild<QTabWidget*>("PageControlMain");
-    for (int index = 0; index < pages->count(); ++index)
+    auto* pageStack = pages->findChild<QStackedWidget*>();
+    QCOMPARE(InterfaceOf(pageStack)->role(), QAccessible::LayeredPane);
+    // The last first: the container follows the page shown, whichever way it moves.
+    for (int index : {2, 0, 1}) {
+        pages->setCurrentIndex(index);
         QCOMPARE(InterfaceOf(pages->widget(index))->text(QAccessible::Name), pages->tabText(index));
+        QCOMPARE(InterfaceOf(pageStack)->text(QAccessible::Name), pages->tabText(index));
+    }
 }
 
 void AccessibilityTest::busyLineDescribesTheSave()

@@ -305,6 +305,7 @@ expect_same 'dialog|Corvella' "$(tree_where '$1 == 1 { print $2 "|" $3 }')" "the
 expect_same 'Stampa ubicazioni
 Altre impostazioni
 AggOutletBrenzal' "$(tree_where '$2 == "filler" && $3 != "" { print $3 }')" "the tab pages' names"
+expect_same 'Stampa ubicazioni' "$(tree_where '$2 == "layered pane" { print $3 }')" "the pages' container's name"
 expect_labelled_controls 1
 expect_same 'socket' "$(tree_where '$2 == "combo box" { print $4 }')" "the printer mode list's description"
 
@@ -324,6 +325,7 @@ step "typing a password and deleting it all: no text event from the field, its t
 xdo key --delay 30 shift+Tab Right Right Tab Tab Tab Tab Tab
 wait_event "the focus on the password field" '$1 == "focus:" && $2 == "password text"'
 expect_labelled_controls 3
+expect_same 'AggOutletBrenzal' "$(tree_where '$2 == "layered pane" { print $3 }')" "the pages' container's name"
 expect_silent_password_field
 xdo type --delay 30 "$typed_password"
 xdo key --delay 30 ctrl+a Delete
