@@ -67,7 +67,7 @@ void TfrmMain::CreateControls()
     for (const auto& [name, caption] : tabSheets) {
         auto* tabSheet = new QWidget;
         tabSheet->setObjectName(QLatin1String(name));
-        tabSheet->setAccessibleName(QString::fromUtf8(caption)); // announced as the focus enters the page
+        tabSheet->setAccessibleName(QString::fromUtf8(caption));
         PageControlMain->addTab(tabSheet, QString::fromUtf8(caption));
     }
     // As the focus enters a page a screen reader names the pages' container (a layered
@@ -156,7 +156,7 @@ void TfrmMain::CreateBusyLine()
     btnInterrompi->setCursor(Qt::ArrowCursor);
     connect(btnInterrompi, &QPushButton::clicked, this, &TfrmMain::btnInterrompiClick);
     // Focused as the busy line shows: a screen reader says what the save is writing
-    // with the button, and again as it moves on while the button keeps the focus.
+    // with the button. The description follows the save as it moves on.
     connect(waitSalvataggio, &TWaitIndicator::textChanged, btnInterrompi, &QWidget::setAccessibleDescription);
     PanelSalvataggio->hide();
 }
