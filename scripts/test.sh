@@ -31,12 +31,11 @@ done
 # A sanitizer's report ends the process with 86, never with the program's own 1.
 export UBSAN_OPTIONS="exitcode=86:halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$repo/tests/sanitizer-suppressions/lsan.supp"
-# In these the leak check at exit meets the client library's threads as they end
-# (corvella_accessibility runs the program as corvella_e2e does),
+# In these the leak check at exit meets the client library's threads as they end,
 # and LeakSanitizer's own tracer (GCC 12's runtime) crashes on their dynamic TLS
 # ("Tracer caught signal 11"; password_test once in sixteen runs); they keep the
 # address and undefined-behaviour checks.
-tracer_crashes='^(client_layer_test|corvella_e2e|corvella_accessibility|password_test)$'
+tracer_crashes='^(client_layer_test|corvella_e2e|password_test)$'
 ASAN_OPTIONS="exitcode=86:detect_leaks=1" ctest --test-dir "$sanitize" --output-on-failure -E "$tracer_crashes"
 ASAN_OPTIONS="exitcode=86:detect_leaks=0" ctest --test-dir "$sanitize" --output-on-failure -R "$tracer_crashes"
 
