@@ -236,7 +236,7 @@ expect_labelled_controls() {
     IFS='|' read -r tab role caption <<<"$row"
     [ "$tab" = "$1" ] || continue
     found=$(role=$role caption=$caption tree_where '$2 == ENVIRON["role"] && $7 == ENVIRON["caption"]')
-    [ "$(wc -l <<<"$found")" -eq 1 ] && [ -n "$found" ] || fail "no single $role labelled \"$caption\""
+    if [ -z "$found" ] || [ "$(wc -l <<<"$found")" -ne 1 ]; then fail "no single $role labelled \"$caption\""; fi
     if [ "$role" != "combo box" ]; then
       [ "$(cut -f3 <<<"$found")" = "$caption" ] || fail "the $role labelled \"$caption\" is named \"$(cut -f3 <<<"$found")\""
     fi
