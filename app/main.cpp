@@ -4,6 +4,7 @@
 #include "TerminationSignals.h"
 
 #include "commandline/ProcessArguments.h"
+#include "dialog/AccessibilityFactory.h"
 #include "dialog/UMain.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     int applicationArgc = std::min(argc, 1);
     QApplication application(applicationArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvella"));
+    InstallAccessibilityFactory();
 
     TProcessArguments arguments(argc, argv);
     TfrmMain frmMain(arguments);

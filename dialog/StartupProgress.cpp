@@ -18,6 +18,9 @@ TStartupProgress::TStartupProgress(const QString& databaseName, const QElapsedTi
 
     waitStato = new TWaitIndicator(QStringLiteral("Stato"), this);
     waitStato->label()->setMinimumWidth(320);
+    // What the window waits for is its description, which a screen reader reads as the
+    // window appears; the label's seconds change too often to be spoken.
+    connect(waitStato, &TWaitIndicator::textChanged, this, &QWidget::setAccessibleDescription);
     waitStato->begin(QStringLiteral("Connessione a %1 in corso…").arg(databaseName), since);
     auto* btnAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
     btnAnnulla->setObjectName(QStringLiteral("btnAnnulla"));

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -66,8 +67,18 @@ void TfrmMain::CreateControls()
     for (const auto& [name, caption] : tabSheets) {
         auto* tabSheet = new QWidget;
         tabSheet->setObjectName(QLatin1String(name));
+        tabSheet->setAccessibleName(QString::fromUtf8(caption));
         PageControlMain->addTab(tabSheet, QString::fromUtf8(caption));
     }
+    // As the focus enters a page a screen reader names the pages' container (a layered
+    // pane) and passes over the page itself: the container carries the shown page's
+    // caption.
+    auto* pageStack = PageControlMain->findChild<QStackedWidget*>();
+    const auto namePageStack = [this, pageStack](int index) {
+        pageStack->setAccessibleName(PageControlMain->tabText(index));
+    };
+    connect(PageControlMain, &QTabWidget::currentChanged, pageStack, namePageStack);
+    namePageStack(PageControlMain->currentIndex());
     for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index)
         FSettingControls[index] =
             CreateSettingRow(PageControlMain->widget(SettingsCatalogue[index].tabIndex), SettingsCatalogue[index]);
@@ -92,13 +103,19 @@ QWidget* TfrmMain::CreateSettingRow(QWidget* tabSheet, const TSettingRow& settin
     QWidget* control = nullptr;
     if (setting.kind == TControlKind::PrinterModeList) {
         cmbModoSceltaStampante = new QComboBox(tabSheet);
+        // On Linux Qt names a combo box by its value and a screen reader names it by its
+        // label instead, so the value is said only as its description.
+        connect(cmbModoSceltaStampante, &QComboBox::currentTextChanged, cmbModoSceltaStampante,
+                &QWidget::setAccessibleDescription);
         cmbModoSceltaStampante->addItems({QStringLiteral("driver"), QStringLiteral("socket")});
         control = cmbModoSceltaStampante;
     } else {
         auto* edit = new QLineEdit(tabSheet);
-        edit->setValidator(new TTypingLimit(setting.maximumLength, edit));
+        // First, before assistive technology can ask for the edit: its interface is
+        // chosen by the echo mode (AccessibilityFactory.h).
         if (setting.kind == TControlKind::PasswordEdit)
             edit->setEchoMode(QLineEdit::Password);
+        edit->setValidator(new TTypingLimit(setting.maximumLength, edit));
         control = edit;
     }
     const QString controlName = QLatin1String(setting.controlName);
@@ -138,6 +155,9 @@ void TfrmMain::CreateBusyLine()
     btnInterrompi->setGeometry(226, 7, 90, 27);
     btnInterrompi->setCursor(Qt::ArrowCursor);
     connect(btnInterrompi, &QPushButton::clicked, this, &TfrmMain::btnInterrompiClick);
+    // Focused as the busy line shows: a screen reader says what the save is writing
+    // with the button. The description follows the save as it moves on.
+    connect(waitSalvataggio, &TWaitIndicator::textChanged, btnInterrompi, &QWidget::setAccessibleDescription);
     PanelSalvataggio->hide();
 }
 

@@ -54,6 +54,7 @@ void TWaitIndicator::begin(const QString& text, const QElapsedTimer& since)
 void TWaitIndicator::setText(const QString& text)
 {
     FText = text;
+    pbAttesa->setAccessibleName(text);
     if (!lblTesto->wordWrap()) {
         // Room for up to three digits of seconds from the start, so the window does not
         // widen as they come.
@@ -61,6 +62,7 @@ void TWaitIndicator::setText(const QString& text)
         lblTesto->setMinimumWidth(std::max(lblTesto->minimumWidth(), widest));
     }
     refresh();
+    emit textChanged(text);
 }
 
 void TWaitIndicator::showEvent(QShowEvent* event)

@@ -13,7 +13,9 @@ class QTimer;
 // text, "… in corso… (12 s)". The text is brought up to date once a second, by a
 // timer that runs only while the indicator shows. The start's progress window and
 // the save's busy line each hold one; its label, bar and timer are named "lbl", "pb"
-// and "tmr" followed by the name given.
+// and "tmr" followed by the name given. For assistive technology the bar is named by
+// the text, without the seconds, and is busy (TBusyBarAccessible); textChanged() lets
+// the holder describe the wait elsewhere too.
 class TWaitIndicator : public QWidget {
     Q_OBJECT
 
@@ -28,6 +30,10 @@ public:
     // with word wrap, it wraps within a width of its own.
     QLabel* label() const { return lblTesto; }
     QProgressBar* bar() const { return pbAttesa; }
+
+signals:
+    // What is waited for now, without the seconds.
+    void textChanged(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;

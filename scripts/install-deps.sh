@@ -19,6 +19,9 @@ PACKAGES=(
   # the end-to-end test presses the close box (a WM_DELETE_WINDOW message, as a
   # window manager sends it) with python3-xlib; a font so text renders
   python3-xlib fonts-dejavu-core
+  # the accessibility test listens as a screen reader does: a private session bus
+  # (dbus-daemon, dbus-send), the AT-SPI bus launcher and registry, pyatspi
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   # the dialog asks for "Segoe UI"; once this is installed, fontconfig maps that name
   # to Cantarell, whose widths are within about 1 % of it on the dialog's texts
   fonts-cantarell

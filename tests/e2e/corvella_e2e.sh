@@ -42,13 +42,9 @@ server_sh="$repo/scripts/firebird-server.sh"
 # Under /tmp, not $TMPDIR: the database path travels in the space-separated argument.
 work=$(mktemp -d /tmp/corvella-e2e.XXXXXX)
 server="$work/server"
-xvfb_pid=
 program_log=
 program_runs=0
 window=
-silent_pid=
-silent_port=
-holder_pid=
 
 # --- processes ---------------------------------------------------------------
 
@@ -72,48 +68,6 @@ trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
 # --- X server and input --------------------------------------------------------
-
-start_xvfb() {
-  # -displayfd: Xvfb takes a free display itself and writes its number once it
-  # accepts clients, so parallel runs never race for one.
-  # -noreset: between two programs the server would otherwise reset and refuse the
-  # next client for a moment.
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  local number=
-  for _ in $(seq 100); do
-    number=$(head -n 1 "$work/display" 2>/dev/null || true)
-    [ -z "$number" ] || break
-    running "$xvfb_pid" || fail "Xvfb ended: $(cat "$work/xvfb.log")"
-    sleep 0.1
-  done
-  [ -n "$number" ] || fail "Xvfb named no display within 10 s"
-  export DISPLAY=":$number"
-  # No session bus here: left unset, libdbus in Qt's X11 integration would fork
-  # dbus-launch from its own thread, and in a sanitizer build that child can hang
-  # before exec (with SIGTERM blocked, as the program blocks it) while the window
-  # thread waits on the bus. An address that cannot connect fails at once instead.
-  export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
-  xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no clients"
-}
-
-# Sets window to the id of the program's only visible window titled exactly $1,
-# polling for up to 60 s: a bound against hanging, not a measure, since a sanitizer
-# build on a busy machine is slow.
-wait_window() {
-  local ids
-  for _ in $(seq 600); do
-    ids=$(xdotool search --all --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null || true)
-    if [ -n "$ids" ]; then
-      [ "$(wc -l <<<"$ids")" -eq 1 ] || fail "more than one window titled '$1': $ids"
-      window=$ids
-      return 0
-    fi
-    running "$program_pid" || fail "Corvella ended before showing a window titled '$1'"
-    sleep 0.1
-  done
-  fail "no window titled '$1' within 60 s"
-}
 
 # True if the program shows a window titled exactly $1.
 shows_window() {
@@ -173,21 +127,6 @@ start_app() {
   program_pid=$!
 }
 
-# Starts a server that accepts connections and never answers, unless one runs
-# already; sets silent_port.
-start_silent_server() {
-  [ -z "$silent_pid" ] || return 0
-  /usr/bin/python3 "$here/silent_server.py" "$work/silent.port" &
-  silent_pid=$!
-  for _ in $(seq 100); do
-    silent_port=$(head -n 1 "$work/silent.port" 2>/dev/null || true)
-    [ -z "$silent_port" ] || return 0
-    running "$silent_pid" || fail "the silent server ended"
-    sleep 0.1
-  done
-  fail "the silent server named no port within 10 s"
-}
-
 # The start's progress window, $1: its "Annulla" button sits at the bottom right,
 # 16 pixels from the right edge and 12 from the bottom, 120 x 27.
 click_progress_annulla() {
@@ -199,25 +138,6 @@ click_progress_annulla() {
 }
 
 # --- the database ------------------------------------------------------------
-
-# Another program updates setting $2 of database $1 and keeps its transaction open,
-# in an isql fed through a pipe, until release_row.
-hold_row() {
-  rm -f "$work/holder"
-  mkfifo "$work/holder"
-  bash "$server_sh" sql "$server" "$1" <"$work/holder" >"$work/holder.log" 2>&1 &
-  holder_pid=$!
-  exec 4>"$work/holder"
-  printf "UPDATE TABX SET TESTO = 'altro programma' WHERE NOME = '%s';\n" "$2" >&4
-}
-
-# Rolls the held update back and waits for its isql to end.
-release_row() {
-  printf 'ROLLBACK;\n' >&4
-  exec 4>&-
-  wait "$holder_pid" || fail "the isql holding a row failed: $(cat "$work/holder.log")"
-  holder_pid=
-}
 
 # Waits up to 20 s until database $1 holds row 1 with text $2 and row 2 with "driver",
 # and a write of the program runs, which is then that of a later row.
@@ -301,6 +221,11 @@ take_screenshots() {
 
 step "starting Xvfb and a private Firebird server"
 start_xvfb
+# No session bus here: left unset, libdbus in Qt's X11 integration would fork
+# dbus-launch from its own thread, and in a sanitizer build that child can hang
+# before exec (with SIGTERM blocked, as the program blocks it) while the window
+# thread waits on the bus. An address that cannot connect fails at once instead.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 # FB_WATCH_PID: should this shell be killed outright, the server stops by itself.
 FB_WATCH_PID=$$ bash "$server_sh" start "$server" >/dev/null
 # shellcheck disable=SC1091

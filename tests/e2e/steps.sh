@@ -1,11 +1,17 @@
-# What the end-to-end scripts share: failing, comparing, driving X, waiting for the
-# program to end, and TABX on the private server. Sourced, not run. The caller sets
-# work (its scratch folder), repo, here, server_sh and server, and keeps the pids it
-# starts in program_pid and clipboard_pid, which its cleanup stops.
+# What the end-to-end scripts share: failing, comparing, a private X server and
+# driving it, waiting for the program's windows and end, TABX on the private server,
+# a row held by another program and a server that never answers. Sourced, not run.
+# The caller sets work (its scratch folder), repo, here, server_sh and server, and
+# keeps the pids it starts in program_pid, clipboard_pid, xvfb_pid, holder_pid and
+# silent_pid, which its cleanup stops.
 
 program_pid=
 program_status=
 clipboard_pid=
+xvfb_pid=
+holder_pid=
+silent_pid=
+silent_port=
 
 fail() {
   echo "FAIL: $*" >&2
@@ -28,6 +34,45 @@ expect_same() {
 }
 
 # --- X, without a window manager ------------------------------------------------
+
+# Starts a private Xvfb (xvfb_pid) and exports DISPLAY for it.
+start_xvfb() {
+  # -displayfd: Xvfb takes a free display itself and writes its number once it
+  # accepts clients, so parallel runs never race for one.
+  # -noreset: between two programs the server would otherwise reset and refuse the
+  # next client for a moment.
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  local number=
+  for _ in $(seq 100); do
+    number=$(head -n 1 "$work/display" 2>/dev/null || true)
+    [ -z "$number" ] || break
+    running "$xvfb_pid" || fail "Xvfb ended: $(cat "$work/xvfb.log")"
+    sleep 0.1
+  done
+  [ -n "$number" ] || fail "Xvfb named no display within 10 s"
+  export DISPLAY=":$number"
+  xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no clients"
+}
+
+# Sets window to the id of the program's only visible window titled exactly $1,
+# polling for up to 60 s: a bound against hanging, not a measure, since a sanitizer
+# build on a busy machine is slow.
+wait_window() {
+  local ids
+  for _ in $(seq 600); do
+    ids=$(xdotool search --all --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null || true)
+    if [ -n "$ids" ]; then
+      [ "$(wc -l <<<"$ids")" -eq 1 ] || fail "more than one window titled '$1': $ids"
+      window=$ids
+      return 0
+    fi
+    running "$program_pid" || fail "Corvella ended before showing a window titled '$1'"
+    sleep 0.1
+  done
+  fail "no window titled '$1' within 60 s"
+}
+
 
 xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
 # Gives window $1 the keyboard, as a click on it would.
@@ -96,4 +141,40 @@ dump_tabx() {
     "select codice || '|' || nome || '|' || coalesce('\"' || testo || '\"', 'NULL') || '|'
             || coalesce(cast(utente as varchar(11)), 'NULL') from tabx order by codice;" \
     | bash "$server_sh" sql "$server" "$1" | sed -e 's/[[:space:]]*$//' -e '/^$/d'
+}
+
+# Another program updates setting $2 of database $1 and keeps its transaction open,
+# in an isql fed through a pipe, until release_row.
+hold_row() {
+  rm -f "$work/holder"
+  mkfifo "$work/holder"
+  bash "$server_sh" sql "$server" "$1" <"$work/holder" >"$work/holder.log" 2>&1 &
+  holder_pid=$!
+  exec 4>"$work/holder"
+  printf "UPDATE TABX SET TESTO = 'altro programma' WHERE NOME = '%s';\n" "$2" >&4
+}
+
+# Rolls the held update back and waits for its isql to end.
+release_row() {
+  printf 'ROLLBACK;\n' >&4
+  exec 4>&-
+  wait "$holder_pid" || fail "the isql holding a row failed: $(cat "$work/holder.log")"
+  holder_pid=
+}
+
+# --- a server that never answers ---------------------------------------------------
+
+# Starts a server that accepts connections and never answers, unless one runs
+# already; sets silent_port.
+start_silent_server() {
+  [ -z "$silent_pid" ] || return 0
+  /usr/bin/python3 "$here/silent_server.py" "$work/silent.port" &
+  silent_pid=$!
+  for _ in $(seq 100); do
+    silent_port=$(head -n 1 "$work/silent.port" 2>/dev/null || true)
+    [ -z "$silent_port" ] || return 0
+    running "$silent_pid" || fail "the silent server ended"
+    sleep 0.1
+  done
+  fail "the silent server named no port within 10 s"
 }
