@@ -5,6 +5,7 @@
 
 #include "commandline/ProcessArguments.h"
 #include "dialog/UMain.h"
+#include "dialog/WindowIcon.h"
 
 #include <QApplication>
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
     int applicationArgc = std::min(argc, 1);
     QApplication application(applicationArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvella"));
+    // Every window, the start's reports and progress included, and so the taskbar button.
+    QApplication::setWindowIcon(CorvellaWindowIcon());
 
     TProcessArguments arguments(argc, argv);
     TfrmMain frmMain(arguments);
