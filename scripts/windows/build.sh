@@ -54,6 +54,11 @@ packages=(
   wine wine64 xvfb xdotool xclip
   # the MSI package: wixl and wixl-heat build it, msiinfo reads it back
   wixl msitools
+  # the icon: rsvg-convert renders the drawing, icotool makes the .ico, wrestool takes
+  # it back out of Corvella.exe for the MSI package
+  librsvg2-bin icoutils
+  # signing when a certificate is given (sign.sh); the test makes a throwaway one
+  osslsigncode openssl
 )
 source "$repo/scripts/lib/debian.sh"
 install_packages "${packages[@]}"
