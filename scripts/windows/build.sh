@@ -6,6 +6,8 @@
 #                                            the Firebird client (build-fbclient.sh)
 #   build-windows/Corvella-windows-x86_64.zip
 #   build-windows/Corvella-<version>-x64.msi  the same folder as a Windows Installer package
+# The programs and DLLs of the folder, and the package, are signed when a certificate
+# is named in the environment (scripts/windows/sign.sh says how).
 # Run as root (it installs its packages); a few minutes with the cache, half an
 # hour more without it.
 #   build.sh --cross-qt-at-hand   only says (by its status) whether the cross Qt is
@@ -128,6 +130,8 @@ done
 # machine without a Firebird installation.
 bash "$here/build-fbclient.sh" "$out"
 cp "$out/fbclient/fbclient.dll" "$out/fbclient/IPLicense.txt" "$out/fbclient/IDPLicense.txt" "$dist/"
+# Every program and DLL of the folder, before the zip and the package take them in.
+bash "$here/sign.sh" "$dist"
 (cd "$out/dist" && zip -q -r -X "$zip" Corvella)
 
 echo "built $zip ($(du -k "$zip" | cut -f1) KiB):"
@@ -140,4 +144,5 @@ echo "built $zip ($(du -k "$zip" | cut -f1) KiB):"
 msi="$out/$msi_name"
 rm -f "$out"/Corvella-*-x64.msi
 bash "$here/build-msi.sh" "$dist" "$version" "$publisher" "$msi"
+bash "$here/sign.sh" "$msi"
 echo "built $msi ($(du -k "$msi" | cut -f1) KiB)"
