@@ -31,6 +31,16 @@ if(NOT manual_header MATCHES "\"Corvella ${PROJECT_VERSION}\"")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS docs/Corvella.1)
 
+# The icon in the hicolor theme, where desktops and menus look for it by the name
+# corvella: each fixed size rendered from the drawing, and the drawing itself.
+corvella_icon_images(hicolor_images "${PROJECT_BINARY_DIR}/hicolor" ${CORVELLA_HICOLOR_ICON_SIZES})
+add_custom_target(corvella_hicolor_icons ALL DEPENDS ${hicolor_images})
+set(hicolor ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+foreach(size image IN ZIP_LISTS CORVELLA_HICOLOR_ICON_SIZES hicolor_images)
+  install(FILES ${image} DESTINATION ${hicolor}/${size}x${size}/apps RENAME corvella.png)
+endforeach()
+install(FILES ${CORVELLA_ICON_SVG} DESTINATION ${hicolor}/scalable/apps)
+
 set(CORVELLA_PACKAGE_CONTACT "Corvella maintainers <corvella@example.org>"
     CACHE STRING "The package's Maintainer field: who answers for it at the installation")
 set(CPACK_PACKAGE_CONTACT ${CORVELLA_PACKAGE_CONTACT})

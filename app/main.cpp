@@ -6,6 +6,7 @@
 #include "commandline/ProcessArguments.h"
 #include "dialog/AccessibilityFactory.h"
 #include "dialog/UMain.h"
+#include "dialog/WindowIcon.h"
 
 #include <QApplication>
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
     QApplication application(applicationArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvella"));
     InstallAccessibilityFactory();
+    // Every window, the start's reports and progress included, and so the taskbar button.
+    QApplication::setWindowIcon(CorvellaWindowIcon());
 
     TProcessArguments arguments(argc, argv);
     TfrmMain frmMain(arguments);

@@ -9,6 +9,8 @@ PACKAGES=(
   # the formatting check of the test command
   clang-format
   qt6-base-dev
+  # rsvg-convert renders the icon's drawing into the sizes the build needs
+  librsvg2-bin
   # Firebird 3: client library + headers, server + isql-fb for the private
   # test server (scripts/firebird-server.sh)
   libfbclient2 firebird-dev firebird3.0-server firebird3.0-utils

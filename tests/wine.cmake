@@ -20,6 +20,10 @@ corvella_wine_test(command_line_splitter_test corvella_commandline)
 corvella_wine_test(control_values_test corvella_dialog)
 corvella_wine_test(code_page_test corvella_ibx)
 corvella_wine_test(windows_code_page_test corvella_ibx)
+corvella_wine_test(window_icon_test corvella_dialog)
+list(JOIN CORVELLA_WINDOWS_ICON_SIZES "," window_icon_sizes)
+target_compile_definitions(window_icon_test PRIVATE CORVELLA_WINDOW_ICON_SIZES="${window_icon_sizes}"
+                                                    CORVELLA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
 if(NOT CMAKE_CROSSCOMPILING)
   return()
@@ -35,6 +39,12 @@ foreach(helper raw_launch command_line_of)
   set_target_properties(${helper} PROPERTIES AUTOMOC OFF)
 endforeach()
 target_link_libraries(command_line_of PRIVATE ntdll)
+
+# The icon and the application manifest read back from the built Corvella.exe, against
+# the .ico and the pictures the build made for it (app/CMakeLists.txt).
+add_test(NAME corvella_exe_resources
+         COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/wine/exe_resources_test.py" "$<TARGET_FILE:Corvella>"
+                 "$<TARGET_FILE_DIR:Corvella>/corvella.ico" "$<TARGET_FILE_DIR:Corvella>/icons" "${window_icon_sizes}")
 
 # The real Corvella.exe from the folder that ships (scripts/windows/build.sh lays it
 # out and names it here), under wine on a private Xvfb; only the prefix is shared.
@@ -63,4 +73,10 @@ if(CORVELLA_WINDOWS_DIST AND CORVELLA_WINDOWS_PACKAGES)
   add_test(NAME windows_zip_test
            COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/package/windows_zip_test.sh"
                    "${CORVELLA_WINDOWS_PACKAGES}/Corvella-windows-x86_64.zip" "${CORVELLA_WINDOWS_DIST}")
+  # A copy of the folder and the package signed with throwaway certificates
+  # (scripts/windows/sign.sh) and verified with osslsigncode.
+  add_test(NAME corvella_signing_test
+           COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/signing/signing_test.sh" "${CORVELLA_WINDOWS_DIST}"
+                   "${CORVELLA_WINDOWS_PACKAGES}/${CORVELLA_MSI_NAME}" "${PROJECT_SOURCE_DIR}")
+  set_tests_properties(corvella_signing_test PROPERTIES TIMEOUT 600)
 endif()

@@ -5,7 +5,8 @@
 # Every file of the folder goes in: the list is harvested from the folder itself with
 # wixl-heat, so a file added to the folder needs no change here. The ProductCode is
 # derived from the UpgradeCode and the version (a name-based UUID, version 5), so a
-# given version always has the same one and a new version a new one.
+# given version always has the same one and a new version a new one. The entry's icon
+# in "Programs and Features" is taken out of Corvella.exe itself (wrestool).
 # scripts/windows/build.sh calls it; the wine test calls it again for a higher version.
 set -euo pipefail
 
@@ -24,7 +25,7 @@ if ! [[ $version =~ ^([0-9]+)\.([0-9]+)\.([0-9]+)$ ]] || [ "${BASH_REMATCH[1]}" 
   echo "not a Windows Installer version (major.minor.build, at most 255.255.65535): $version" >&2
   exit 2
 fi
-for tool in wixl wixl-heat msiinfo sha1sum; do
+for tool in wixl wixl-heat msiinfo sha1sum wrestool; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/windows/build.sh installs it)" >&2; exit 2; }
 done
 
@@ -52,11 +53,15 @@ sed 's|^|Corvella/|' "$work/files" \
   | wixl-heat --prefix Corvella/ --directory-ref INSTALLDIR --component-group CorvellaFiles \
       --var var.SourceDir --win64 >"$work/Files.wxs"
 
+# The program's icon group (resource type 14) as an .ico file.
+wrestool --extract --type=14 "$dist/Corvella.exe" >"$work/corvella.ico"
+[ -s "$work/corvella.ico" ] || { echo "Corvella.exe in $dist holds no icon" >&2; exit 1; }
+
 # wixl looks for the files relative to the folder it runs in.
 ln -s "$dist" "$work/Corvella"
 rm -f "$output"
 (cd "$work" && wixl --arch x64 -D Version="$version" -D ProductCode="$product_code" -D Publisher="$publisher" \
-  -D SourceDir=Corvella -D Win64=yes -o "$output" "$source_wxs" Files.wxs)
+  -D SourceDir=Corvella -D IconFile=corvella.ico -D Win64=yes -o "$output" "$source_wxs" Files.wxs)
 
 # Nothing missed: the package's File table names as many files as the folder holds.
 packaged=$(msiinfo export "$output" File | tail -n +4 | grep -c .)

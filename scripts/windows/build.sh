@@ -7,6 +7,8 @@
 #                                            licences and notices of all of them
 #   build-windows/Corvella-windows-x86_64.zip
 #   build-windows/Corvella-<version>-x64.msi  the same folder as a Windows Installer package
+# The programs and DLLs of the folder, and the package, are signed when a certificate
+# is named in the environment (scripts/windows/sign.sh says how).
 # Run as root (it installs its packages); a few minutes with the cache, half an
 # hour more without it.
 #   build.sh --cross-qt-at-hand   only says (by its status) whether the cross Qt is
@@ -55,6 +57,11 @@ packages=(
   wine wine64 xvfb xdotool xclip
   # the MSI package: wixl and wixl-heat build it, msiinfo reads it back
   wixl msitools
+  # the icon: rsvg-convert renders the drawing, icotool makes the .ico, wrestool takes
+  # it back out of Corvella.exe for the MSI package
+  librsvg2-bin icoutils
+  # signing when a certificate is given (sign.sh); the test makes a throwaway one
+  osslsigncode openssl
 )
 source "$repo/scripts/lib/debian.sh"
 install_packages "${packages[@]}"
@@ -141,6 +148,9 @@ Qt-copyright.txt /usr/share/doc/libqt6core6/copyright
 GCC-runtime-copyright.txt /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright
 mingw-w64-copyright.txt /usr/share/doc/mingw-w64-x86-64-dev/copyright
 LICENCES
+
+# Every program and DLL of the folder, before the zip and the package take them in.
+bash "$here/sign.sh" "$dist"
 (cd "$out/dist" && zip -q -r -X "$zip" Corvella)
 
 echo "built $zip ($(du -k "$zip" | cut -f1) KiB):"
@@ -153,4 +163,5 @@ echo "built $zip ($(du -k "$zip" | cut -f1) KiB):"
 msi="$out/$msi_name"
 rm -f "$out"/Corvella-*-x64.msi
 bash "$here/build-msi.sh" "$dist" "$version" "$publisher" "$msi"
+bash "$here/sign.sh" "$msi"
 echo "built $msi ($(du -k "$msi" | cut -f1) KiB)"

@@ -31,7 +31,7 @@ if [ $# -eq 4 ]; then
 fi
 
 # Said up front, rather than as a puzzling failure halfway (scripts/install-deps.sh).
-for tool in Xvfb xdotool xdpyinfo import timeout; do
+for tool in Xvfb xdotool xdpyinfo xprop import timeout; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 2; }
 done
 /usr/bin/python3 -c 'import Xlib' 2>/dev/null \
@@ -68,6 +68,16 @@ trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
 # --- X server and input --------------------------------------------------------
+
+# Window $1 carries Corvella's icon in every size it is drawn at, as the window
+# manager and the taskbar read it (_NET_WM_ICON; -len: the 256 px picture alone is
+# 64 Ki values).
+expect_window_icon() {
+  local sizes
+  sizes=$(xprop -len 1000000 -id "$1" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x \([0-9]*\)).*/\1x\2/p' \
+    | sort -n | tr '\n' ' ')
+  expect_same "16x16 20x20 24x24 32x32 40x40 48x48 64x64 256x256 " "$sizes" "the sizes of the window's icon"
+}
 
 # True if the program shows a window titled exactly $1.
 shows_window() {
@@ -238,6 +248,7 @@ db=$(new_db saved)
 start_app "$(argument "$db" "$FB_PASSWORD")"
 wait_window Corvella
 main=$window
+expect_window_icon "$main"
 # Once read, the password is gone from the program's argument memory (the process list).
 cmdline=$(tr '\0' ' ' <"/proc/$program_pid/cmdline")
 if [[ $cmdline == *"$FB_PASSWORD"* ]]; then fail "the process list still shows the password: $cmdline"; fi
@@ -293,6 +304,8 @@ start_app "$(argument "$db" "not-$FB_PASSWORD")"
 wait_window Error
 box=$window
 running "$program_pid" || fail "Corvella ended while its error report shows"
+# The start's reports carry the icon too: it is the application's.
+expect_window_icon "$box"
 if shows_window Corvella; then fail "the dialog shows after a failed start"; fi
 focus "$box"
 xdo key Return

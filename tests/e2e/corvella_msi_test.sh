@@ -133,6 +133,26 @@ read_entries() {
     END { flush() }')
 }
 
+# Sets installed_icon to the ProductIcon that Windows Installer registered for the
+# installed Corvella (under
+# HKLM\Software\Classes\Installer\Products\<packed ProductCode>; the product info
+# "Programs and Features" takes the entry's icon from), as a path in the prefix
+# (C:\ is its drive_c). Not in a subshell: the cleanup must know the reg process.
+product_icon() {
+  local icon
+  child timeout 60 "$WINELOADER" reg query 'HKLM\Software\Classes\Installer\Products' /s \
+    >"$work/products" 2>/dev/null || true
+  icon=$(tr -d '\r' <"$work/products" | awk -F '    ' '
+    function flush() { if (name == "Corvella") print icon }
+    /^HKEY_/ { flush(); name = icon = ""; next }
+    $2 == "ProductName" && $3 == "REG_SZ" { name = $4 }
+    $2 == "ProductIcon" && $3 == "REG_SZ" { icon = $4 }
+    END { flush() }')
+  [[ $icon =~ ^[Cc]:\\ ]] || fail "the installed Corvella's ProductIcon is no path on C: '$icon'"
+  icon=${icon:3}
+  installed_icon="$WINEPREFIX/drive_c/${icon//\\//}"
+}
+
 # Every file of the Corvella folder is installed, and nothing else.
 expect_installed_folder() {
   [ -d "$install_folder" ] || fail "no folder $install_folder"
@@ -187,6 +207,16 @@ expect_same "Corvella|$version|$publisher|1" \
 msiinfo suminfo "$package" | grep -qx 'Template: x64;1033' || fail "the package is not an x64 one: $(msiinfo suminfo "$package")"
 echo "ProductCode $product_code, UpgradeCode $upgrade_code, $(du -k "$package" | cut -f1) KiB"
 
+step "the package's icon for Programs and Features: the program's own pictures"
+icon_name=$(msi_property "$package" ARPPRODUCTICON)
+[ -n "$icon_name" ] || fail "the package sets no ARPPRODUCTICON"
+msiinfo extract "$package" "Icon.$icon_name" >"$work/package.ico" 2>"$work/extract.log" \
+  || fail "ARPPRODUCTICON names $icon_name, which the Icon table lacks: $(cat "$work/extract.log")"
+program_icon=$(/usr/bin/python3 "$repo/tests/wine/icon_resource.py" icon "$dist/Corvella.exe")
+expect_same "$program_icon" "$(/usr/bin/python3 "$repo/tests/wine/icon_resource.py" icon "$work/package.ico")" \
+  "the package's icon"
+echo "$icon_name: $(wc -l <<<"$program_icon") pictures, as in Corvella.exe"
+
 step "starting Xvfb, wine in a fresh prefix and a private Firebird server"
 wine_session_start
 # FB_WATCH_PID: should this shell be killed outright, the server stops by itself.
@@ -207,6 +237,11 @@ expect_installed_folder
 read_entries
 expect_same "$product_code	$version	$publisher	$installed_location" "$entries" "the Corvella entries under the Uninstall key"
 echo "installed $(find "$install_folder" -type f | wc -l) files; entry $product_code, version $version"
+# Windows Installer keeps the package's icon for the entry, in its own folder.
+product_icon
+[ -f "$installed_icon" ] || fail "the ProductIcon names no file: $installed_icon"
+expect_same "$program_icon" "$(/usr/bin/python3 "$repo/tests/wine/icon_resource.py" icon "$installed_icon")" \
+  "the icon the entry shows"
 
 step "the version resource of the installed Corvella.exe"
 expect_same "FixedFileVersion=$version.0

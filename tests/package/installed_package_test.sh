@@ -64,6 +64,13 @@ for entry in "-rwxr-xr-x ./usr/bin/Corvella" "-rw-r--r-- ./usr/share/man/man1/Co
              "-rw-r--r-- ./usr/share/doc/corvella/changelog.gz"; do
   grep -qxF -- "$entry" <<<"$contents" || fail "the package lacks $entry"
 done
+# The icon in the hicolor theme: every fixed size a desktop asks for, and the drawing.
+for size in 16 22 24 32 48 64 128 256; do
+  entry="-rw-r--r-- ./usr/share/icons/hicolor/${size}x${size}/apps/corvella.png"
+  grep -qxF -- "$entry" <<<"$contents" || fail "the package lacks $entry"
+done
+grep -qxF -- "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/corvella.svg" <<<"$contents" \
+  || fail "the package lacks the scalable icon"
 
 step "lintian"
 # Errors fail the test; warnings and the rest are printed for the record.
@@ -74,6 +81,12 @@ step "apt-get install"
 $SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=300 "$deb" >/dev/null
 [ -x /usr/bin/Corvella ] || fail "no /usr/bin/Corvella after the install"
 cmp -s /usr/share/corvella/tabx.sql "$repo/sql/tabx.sql" || fail "the installed schema differs from sql/tabx.sql"
+cmp -s /usr/share/icons/hicolor/scalable/apps/corvella.svg "$repo/packaging/icons/corvella.svg" \
+  || fail "the installed scalable icon differs from packaging/icons/corvella.svg"
+for size in 16 256; do
+  [ "$(file -b /usr/share/icons/hicolor/${size}x${size}/apps/corvella.png | cut -d, -f2)" = " $size x $size" ] \
+    || fail "the installed ${size}x${size} icon is $(file -b /usr/share/icons/hicolor/${size}x${size}/apps/corvella.png)"
+done
 gzip -dc /usr/share/man/man1/Corvella.1.gz | cmp -s - "$repo/docs/Corvella.1" \
   || fail "the installed manual page differs from docs/Corvella.1"
 cmp -s /usr/share/doc/corvella/THIRD-PARTY-NOTICES "$repo/THIRD-PARTY-NOTICES" \

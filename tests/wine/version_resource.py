@@ -14,73 +14,17 @@ Ends with status 1 when the file has no version resource."""
 import struct
 import sys
 
+from pe_resources import fail, resources
+
 RT_VERSION = 16
-
-
-def fail(message):
-    print(f"version_resource.py: {message}", file=sys.stderr)
-    sys.exit(1)
-
-
-def sections_and_resources(data):
-    """The section table and the resource directory's RVA of a PE file."""
-    if data[:2] != b"MZ":
-        fail("not an MZ executable")
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    if data[pe:pe + 4] != b"PE\0\0":
-        fail("no PE signature")
-    section_count, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
-    optional = pe + 24
-    magic = struct.unpack_from("<H", data, optional)[0]
-    directories = optional + {0x10B: 96, 0x20B: 112}.get(magic, -1 - optional)
-    if directories < optional:
-        fail(f"unknown optional header magic {magic:#x}")
-    resource_rva, resource_size = struct.unpack_from("<II", data, directories + 2 * 8)
-    if resource_size == 0:
-        fail("no resources")
-    sections = []
-    for index in range(section_count):
-        entry = optional + optional_size + 40 * index
-        virtual_size, virtual_address, raw_size, raw_pointer = struct.unpack_from("<IIII", data, entry + 8)
-        sections.append((virtual_address, max(virtual_size, raw_size), raw_pointer))
-    return sections, resource_rva
-
-
-def file_offset(sections, rva):
-    for virtual_address, size, raw_pointer in sections:
-        if virtual_address <= rva < virtual_address + size:
-            return rva - virtual_address + raw_pointer
-    fail(f"RVA {rva:#x} lies in no section")
-
-
-def directory_entries(data, base, offset):
-    """(id or None for a named entry, offset field) of one resource directory."""
-    named, numbered = struct.unpack_from("<HH", data, base + offset + 12)
-    for index in range(named + numbered):
-        name, target = struct.unpack_from("<II", data, base + offset + 16 + 8 * index)
-        yield (None if name & 0x80000000 else name), target
 
 
 def version_resource(data):
     """The bytes of the first RT_VERSION resource (any name, any language)."""
-    sections, resource_rva = sections_and_resources(data)
-    base = file_offset(sections, resource_rva)
-    offset = 0
-    for wanted in (RT_VERSION, "any"):
-        for identifier, target in directory_entries(data, base, offset):
-            if wanted == "any" or identifier == wanted:
-                break
-        else:
-            fail("no version resource")
-        if not target & 0x80000000:
-            fail("a resource directory ends too early")
-        offset = target & 0x7FFFFFFF
-    # The first entry of the language level: a data entry.
-    for _, target in directory_entries(data, base, offset):
-        data_rva, size = struct.unpack_from("<II", data, base + target)
-        start = file_offset(sections, data_rva)
-        return data[start:start + size]
-    fail("no language under the version resource")
+    found = resources(data, RT_VERSION)
+    if not found:
+        fail("no version resource")
+    return next(iter(found.values()))
 
 
 def align4(offset):
