@@ -278,9 +278,12 @@ void TfrmMain::keyPressEvent(QKeyEvent* event)
 {
     // Esc saves and closes from any control, as "Memorizza Chiudi" does; while a save
     // runs it interrupts it once the busy line shows, and does nothing before. With a
-    // modifier held it does nothing.
+    // modifier held it does nothing, and held down it acts once: the presses the
+    // keyboard repeats neither start a save nor interrupt the one the first started.
     const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (event->key() == Qt::Key_Escape && held == Qt::NoModifier) {
+        if (event->isAutoRepeat())
+            return;
         if (!saving())
             btnChiudi->click();
         else if (FSaveStep == TSaveStep::BusyLineShown)

@@ -1,9 +1,9 @@
 // The dialog while the server or the link is slow, stalled or holding a row: the
 // start shows its progress and can be abandoned, a save shows it is busy, can be
-// interrupted, and ignores what the operator does meanwhile; the program's end does
-// not wait on a link that has gone silent. The dialog runs on the offscreen platform
-// against the private server, through a loopback relay that the test delays, stalls
-// or cuts; the end runs the real program.
+// interrupted, and ignores what the operator does meanwhile, a key held down
+// included; the program's end does not wait on a link that has gone silent. The
+// dialog runs on the offscreen platform against the private server, through a
+// loopback relay that the test delays, stalls or cuts; the end runs the real program.
 
 #include "support/AwaitedSave.h"
 #include "support/Connections.h"
@@ -109,6 +109,8 @@ private slots:
     void endOnALinkGoneSilentIsReportedAndEndsTheProgram();
     void inputDuringASaveStartsNothing_data();
     void inputDuringASaveStartsNothing();
+    void heldKeyNeitherStartsNorInterruptsASave_data();
+    void heldKeyNeitherStartsNorInterruptsASave();
 
 private:
     QString argumentThrough(const TLinkProxy& proxy) const;
@@ -448,6 +450,62 @@ void SlowLinkTest::inputDuringASaveStartsNothing()
             dialog->findChild<QPushButton*>(input == "Memorizza Chiudi" ? "btnChiudi" : "ButtonAnnullaChiudi"),
             Qt::LeftButton);
     QVERIFY(dialog->saving());
+    QVERIFY(SaveEnded(*dialog));
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(dialog.reports().isEmpty());
+    QCOMPARE(rows(), rowsWith(Settings));
+    for (qsizetype index = 0; index < Settings; ++index)
+        QCOMPARE(writesOf(index), 1);
+}
+
+void SlowLinkTest::heldKeyNeitherStartsNorInterruptsASave_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Esc in an edit box") << "edtMagazzinoPredefinito" << int(Qt::Key_Escape);
+    QTest::newRow("Return on Memorizza Chiudi") << "btnChiudi" << int(Qt::Key_Return);
+    QTest::newRow("Enter on Memorizza Chiudi") << "btnChiudi" << int(Qt::Key_Enter);
+}
+
+void SlowLinkTest::heldKeyNeitherStartsNorInterruptsASave()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    StartedDialog dialog(HostArgument(server->server(), databasePath, Operator, OperatorPassword));
+    QVERIFY(dialog.isOpen());
+    typeNewTexts(*dialog);
+    auto* busyLine = dialog->findChild<QWidget*>("PanelSalvataggio");
+    auto* interrompi = dialog->findChild<QPushButton*>("btnInterrompi");
+    // As the keyboard sends a held key: after the first press, pairs of a release and
+    // a press, each marked as repeated, to whichever control has the focus then.
+    const auto repeat = [&dialog, key] {
+        for (int count = 0; count < 3; ++count)
+            for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+                QKeyEvent event(type, key, Qt::NoModifier, QString(), true);
+                QWidget* focused = QApplication::focusWidget();
+                QApplication::sendEvent(focused ? focused : &*dialog, &event);
+            }
+    };
+    dialog->findChild<QWidget*>(focus)->setFocus();
+
+    // Held since before the dialog took the keyboard: its repeats start nothing.
+    repeat();
+    QVERIFY(!dialog->saving());
+    QCOMPARE(writesOf(0), 0);
+
+    HeldRow held(*server, databasePath, HeldSetting);
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key(key));
+    QVERIFY(dialog->saving());
+    QTRY_VERIFY_WITH_TIMEOUT(busyLine->isVisible(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(writeWaitsAt(held, HeldSetting), Patience);
+    QCOMPARE(QApplication::focusWidget(), interrompi);
+    // Still held once "Interrompi" has the focus: its repeats do not press it.
+    repeat();
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key(key));
+    QVERIFY(interrompi->isEnabled());
+    QVERIFY(dialog->saving());
+
+    held.release();
     QVERIFY(SaveEnded(*dialog));
     QVERIFY(!dialog->isVisible());
     QVERIFY(dialog.reports().isEmpty());
