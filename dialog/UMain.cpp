@@ -19,6 +19,7 @@
 #include <QTabWidget>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace {
 
@@ -123,6 +124,10 @@ void TfrmMain::FormDestroy()
     const QString failure = FDatabase->close();
     if (!failure.isEmpty())
         QMessageBox::critical(nullptr, QStringLiteral("Corvella"), failure);
+    // A client that cannot drop a connection gone silent left its detach waiting on
+    // the network: the end of the process drops the connection without waiting.
+    if (FDatabase->closeLeftWaiting())
+        std::_Exit(EXIT_SUCCESS);
 }
 
 void TfrmMain::ParseCommandLine()
