@@ -38,9 +38,10 @@ QString ProgramFolder()
 } // namespace
 
 // gds32.dll is the name the client has on the installations Corvella serves, found
-// along the search of candidatesFor, which leaves the current folder out. The fbclient.dll shipped beside Corvella.exe
-// is named by its full path, so that no other file of that name stands in for it; a current Firebird client installed
-// on the path comes last.
+// along the search of candidatesFor, which leaves the current folder out. The
+// fbclient.dll shipped beside Corvella.exe is named by its full path, so that no other
+// file of that name stands in for it; a current Firebird client installed on the path
+// comes last.
 QStringList ClientLibrary::defaultFileNames()
 {
     return {QStringLiteral("gds32.dll"), ProgramFolder() + QStringLiteral("fbclient.dll"),
@@ -52,7 +53,8 @@ QStringList ClientLibrary::defaultFileNames()
 // Windows folder, the folders of PATH. The search is made here and every file found is
 // loaded by its full path, because not every loader honours that removal (wine does
 // not), and a file that does not serve (a 32-bit one, an older client) gives way to
-// the next one along the path as Windows' own search would.
+// the next one along the path as Windows' own search would. A relative folder of
+// PATH (".") is passed over: it would bring the current folder back.
 QStringList ClientLibrary::candidatesFor(const QString& fileName)
 {
     if (fileName.contains(u'\\') || fileName.contains(u'/'))
