@@ -1,6 +1,7 @@
 // Corvella: the settings editor a host application starts with one argument,
 // "Codice_utente 1 DBServer <ip> DBalias <alias> DBuser <utente> DBpassword <pwd>".
 
+#include "LibrarySearch.h"
 #include "TerminationSignals.h"
 
 #include "commandline/ProcessArguments.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv)
 {
+    KeepCurrentFolderOutOfLibrarySearch();
     [[maybe_unused]] const TTerminationSignals terminationSignals;
     // Qt would take options such as -reverse or -style out of its arguments; the first
     // argument is the host's whatever it looks like, so Qt sees only the program name.

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace {
 
@@ -123,6 +124,10 @@ void TfrmMain::FormDestroy()
     const QString failure = FDatabase->close();
     if (!failure.isEmpty())
         QMessageBox::critical(nullptr, QStringLiteral("Corvella"), failure);
+    // A client that cannot drop a connection gone silent left its detach waiting on
+    // the network: the end of the process drops the connection without waiting.
+    if (FDatabase->closeLeftWaiting())
+        std::_Exit(EXIT_SUCCESS);
 }
 
 void TfrmMain::ParseCommandLine()
@@ -278,9 +283,12 @@ void TfrmMain::keyPressEvent(QKeyEvent* event)
 {
     // Esc saves and closes from any control, as "Memorizza Chiudi" does; while a save
     // runs it interrupts it once the busy line shows, and does nothing before. With a
-    // modifier held it does nothing.
+    // modifier held it does nothing, and held down it acts once: the presses the
+    // keyboard repeats neither start a save nor interrupt the one the first started.
     const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (event->key() == Qt::Key_Escape && held == Qt::NoModifier) {
+        if (event->isAutoRepeat())
+            return;
         if (!saving())
             btnChiudi->click();
         else if (FSaveStep == TSaveStep::BusyLineShown)

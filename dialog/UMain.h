@@ -25,7 +25,8 @@ class TWaitIndicator;
 // it reports and stays not ready, and the caller ends the program. Once ready, a
 // save can run; nothing else changes its state. The database work runs on a thread
 // of its own (TDatabaseWorker): the window keeps painting, and a slow save can be
-// interrupted. Destroying the dialog closes the connection.
+// interrupted. Destroying the dialog closes the connection; where the server does not
+// confirm that in time and the client cannot drop the connection, it ends the process.
 class TfrmMain : public QWidget {
     Q_OBJECT
 

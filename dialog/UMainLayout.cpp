@@ -3,6 +3,7 @@
 #include "UMain.h"
 
 #include "DialogFont.h"
+#include "KeyRepeatFilter.h"
 #include "TypingLimit.h"
 #include "WaitIndicator.h"
 
@@ -41,6 +42,7 @@ QPushButton* CreateButton(QWidget* panel, const char* name, const QString& capti
     button->setGeometry(QRect(QPoint(x, 7), ButtonSize));
     // Enter and Space activate the focused button; no button is the default one.
     button->setAutoDefault(true);
+    button->installEventFilter(new TKeyRepeatFilter(button));
     return button;
 }
 

@@ -31,6 +31,7 @@ struct ClientApi {
     decltype(&isc_dsql_fetch) dsql_fetch;
     decltype(&isc_dsql_free_statement) dsql_free_statement;
     decltype(&fb_interpret) interpret;
+    // nullptr with a client before Firebird 2.5, which lacks it (TIBDatabase::canCancel).
     decltype(&fb_cancel_operation) cancel_operation;
 
     // The call in progress through these functions. Each attachment loads a library

@@ -21,10 +21,15 @@ public:
     // The library's file names on this platform, in the order they are tried
     // (PlatformPosix.cpp, PlatformWindows.cpp).
     static QStringList defaultFileNames();
+    // The files one of those names stands for, in the order they are tried: on
+    // Windows every file of a bare name along the search, by its full path.
+    static QStringList candidatesFor(const QString& fileName);
 
-    // The first of the names that loads. Throws EIBError "InterBase library %s not
-    // found in the path. ..." naming the first when none loads, or naming the function
-    // when one is missing from the library that loaded.
+    // The first of the names that loads and has every function the program cannot do
+    // without; a name that does not load, or lacks one of them, is freed and gives way
+    // to the next. fb_cancel_operation may be missing (ClientApi). Throws EIBError
+    // "InterBase library %s not found in the path. ..." naming the first when no name
+    // serves.
     static std::shared_ptr<const ClientLibrary> load(const QStringList& fileNames = defaultFileNames());
 
     ClientLibrary(const ClientLibrary&) = delete;
@@ -36,8 +41,9 @@ public:
 private:
     explicit ClientLibrary(const QStringList& fileNames);
 
+    bool resolveRequiredFunctions();
     template <typename Function>
-    void resolve(Function& function, const char* name);
+    bool resolve(Function& function, const char* name);
 
     QLibrary FLibrary;
     std::unique_ptr<ClientApi> FApi;

@@ -15,6 +15,12 @@ QStringList ClientLibrary::defaultFileNames()
     return {QStringLiteral("libfbclient.so.2")};
 }
 
+// dlopen's own search, which never looks in the current folder unless told to.
+QStringList ClientLibrary::candidatesFor(const QString& fileName)
+{
+    return {fileName};
+}
+
 void RestoreTerminationSignals()
 {
     std::signal(SIGINT, SIG_DFL);

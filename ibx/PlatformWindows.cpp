@@ -1,22 +1,78 @@
 // What the database layer does on Windows: the client library is looked for as
-// gds32.dll, then fbclient.dll, and texts cross to the database in the system's ANSI
-// code page as it was when the program started.
+// gds32.dll, then as the fbclient.dll shipped in the program's own folder, then as
+// fbclient.dll, and texts cross to the database in the system's ANSI code page as it
+// was when the program started.
 
 #include "ClientLibrary.h"
 #include "ClientSignals.h"
 #include "CodePage.h"
 #include "WindowsCodePage.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <windows.h>
+
+#include <string>
 
 namespace ibx {
 
-// gds32.dll is the name the client has on the installations Corvella serves;
-// fbclient.dll is the one shipped beside Corvella.exe, and a current Firebird
-// client's name.
+namespace {
+
+// The folder Corvella.exe was started from, with a trailing separator.
+QString ProgramFolder()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2); // cut short: a longer path
+    }
+    const QString program = QString::fromStdWString(path);
+    return program.left(program.lastIndexOf(u'\\') + 1);
+}
+
+} // namespace
+
+// gds32.dll is the name the client has on the installations Corvella serves, found
+// along the search of candidatesFor, which leaves the current folder out. The
+// fbclient.dll shipped beside Corvella.exe is named by its full path, so that no other
+// file of that name stands in for it; a current Firebird client installed on the path
+// comes last.
 QStringList ClientLibrary::defaultFileNames()
 {
-    return {QStringLiteral("gds32.dll"), QStringLiteral("fbclient.dll")};
+    return {QStringLiteral("gds32.dll"), ProgramFolder() + QStringLiteral("fbclient.dll"),
+            QStringLiteral("fbclient.dll")};
+}
+
+// A bare name is looked for where Windows' search looks once the current folder is
+// out of it (main's SetDllDirectoryW): the program's folder, the system folder, the
+// Windows folder, the folders of PATH. The search is made here and every file found is
+// loaded by its full path, because not every loader honours that removal (wine does
+// not), and a file that does not serve (a 32-bit one, an older client) gives way to
+// the next one along the path as Windows' own search would. A relative folder of
+// PATH (".") is passed over: it would bring the current folder back.
+QStringList ClientLibrary::candidatesFor(const QString& fileName)
+{
+    if (fileName.contains(u'\\') || fileName.contains(u'/'))
+        return {fileName};
+    wchar_t folder[MAX_PATH];
+    QStringList folders{ProgramFolder()};
+    if (const UINT length = GetSystemDirectoryW(folder, MAX_PATH); length > 0 && length < MAX_PATH)
+        folders << QString::fromWCharArray(folder, int(length));
+    if (const UINT length = GetWindowsDirectoryW(folder, MAX_PATH); length > 0 && length < MAX_PATH)
+        folders << QString::fromWCharArray(folder, int(length));
+    folders << qEnvironmentVariable("PATH").split(u';', Qt::SkipEmptyParts);
+    QStringList candidates;
+    for (const QString& searched : folders) {
+        const QString path = QDir::toNativeSeparators(QDir(searched.trimmed().remove(u'"')).filePath(fileName));
+        if (QDir::isAbsolutePath(path) && QFileInfo(path).isFile() && !candidates.contains(path, Qt::CaseInsensitive))
+            candidates << path;
+    }
+    return candidates;
 }
 
 void RestoreTerminationSignals() {}

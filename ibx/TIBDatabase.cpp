@@ -83,13 +83,19 @@ void TIBDatabase::open()
 void TIBDatabase::cancelOperation(TCancelKind kind)
 {
     ApiHandle handle = FCancelHandle;
-    if (handle == 0)
+    if (handle == 0 || !api().cancel_operation)
         return;
     // Its own failure (nothing running, already dropped) has nothing to add: the
     // interrupted call reports. Not through Call, whose clock times the call it stops.
     const ISC_USHORT option = kind == TCancelKind::Raise ? fb_cancel_raise : fb_cancel_abort;
     ISC_STATUS_ARRAY status;
     api().cancel_operation(status, &handle, option);
+}
+
+bool TIBDatabase::canCancel() const
+{
+    // The library is there once the handle is published.
+    return FCancelHandle != 0 && api().cancel_operation;
 }
 
 std::optional<std::chrono::steady_clock::time_point> TIBDatabase::callInProgressSince() const

@@ -41,8 +41,12 @@ public:
 
     // The one call that may come from another thread, while this attachment's own
     // thread waits in the client library, the detach included; does nothing when not
-    // connected. The interrupted call then fails with the client's message.
+    // connected, or when the client cannot (canCancel). The interrupted call then
+    // fails with the client's message.
     void cancelOperation(TCancelKind kind);
+    // Whether cancelOperation reaches the client: connected, with a client that has
+    // fb_cancel_operation (those before Firebird 2.5 lack it). From any thread.
+    bool canCancel() const;
     // When the client call in progress on this attachment began, as another thread
     // sees it: nullopt when none runs or when not connected.
     std::optional<std::chrono::steady_clock::time_point> callInProgressSince() const;

@@ -2,7 +2,8 @@
 # Private Firebird 3 SuperServer on 127.0.0.1 for tests, the demo and benchmarks.
 # Never touches the system service (/etc/firebird, port 3050).
 #
-#   firebird-server.sh start     <folder>                 start a new server, write <folder>/server.env
+#   firebird-server.sh start     <folder>                 start a new server, write <folder>/server.env;
+#                                                         FB_LOGIN=legacy: the old login only (below)
 #   firebird-server.sh create-db <folder> <dbfile> [sql]  create a database (dialect 3, or FB_SQL_DIALECT;
 #                                                         charset NONE, 8K pages)
 #   firebird-server.sh sql       <folder> <dbfile> [sql]  run an SQL file (default stdin) as SYSDBA, bail on error
@@ -13,6 +14,11 @@
 # FB_ROOT and FB_WATCHDOG_PID. If FB_WATCH_PID is set when starting, a
 # watchdog stops the server once that process is gone (a test killed by a
 # timeout or a crash must not leave a server behind).
+#
+# FB_LOGIN=legacy starts a server as older installations run it: the old login only
+# (Legacy_Auth and its user manager), no wire encryption, its security database made
+# from Firebird's own security.sql. Its users are made with "using plugin
+# Legacy_UserManager"; the old login reads the first 8 characters of a password.
 set -euo pipefail
 
 SELF=$(readlink -f "${BASH_SOURCE[0]}")
@@ -21,6 +27,7 @@ for d in /usr/lib/*/firebird/3.0; do
   if [ -d "$d" ]; then SYS_ROOT=$d; break; fi
 done
 FB_BIN=/usr/sbin/firebird
+LEGACY_SECURITY_SQL=/usr/share/firebird/3.0/security.sql
 
 die() { echo "firebird-server.sh: $*" >&2; exit 1; }
 command -v ss >/dev/null || die "ss (iproute2) is missing"
@@ -91,11 +98,20 @@ RemoteServicePort = $port
 RemoteBindAddress = 127.0.0.1
 ServerMode = Super
 SecurityDatabase = $root/security3.fdb
-AuthServer = Srp
-AuthClient = Srp
-UserManager = Srp
-WireCrypt = Enabled
 EOF
+  if legacy_login; then
+    printf '%s\n' "AuthServer = Legacy_Auth" "UserManager = Legacy_UserManager" "WireCrypt = Disabled"
+  else
+    printf '%s\n' "AuthServer = Srp" "AuthClient = Srp" "UserManager = Srp" "WireCrypt = Enabled"
+  fi >> "$root/firebird.conf"
+}
+
+legacy_login() {
+  case ${FB_LOGIN:-srp} in
+    srp) return 1 ;;
+    legacy) return 0 ;;
+    *) die "FB_LOGIN is srp or legacy, not '$FB_LOGIN'" ;;
+  esac
 }
 
 # Security database with SYSDBA, created by isql-fb in embedded mode (no server).
@@ -103,8 +119,13 @@ make_security_db() {
   local root=$1 password=$2
   fb_env "$root"
   rm -f "$root/security3.fdb"
-  printf "create database '%s';\ncreate user SYSDBA password '%s' using plugin Srp;\ncommit;\n" \
-      "$(sql_quote "$root/security3.fdb")" "$password" \
+  local users="create user SYSDBA password '$password' using plugin Srp;"
+  if legacy_login; then
+    # Firebird's own schema holds SYSDBA already, with the well-known password.
+    users="input '$(sql_quote "$LEGACY_SECURITY_SQL")';
+alter user SYSDBA password '$password' using plugin Legacy_UserManager;"
+  fi
+  printf "create database '%s';\n%s\ncommit;\n" "$(sql_quote "$root/security3.fdb")" "$users" \
     | env "${FB_ENV[@]}" isql-fb -q -b -m -user SYSDBA >"$root/security-init.log" 2>&1 \
     || die "creating the security database failed: $(cat "$root/security-init.log")"
 }

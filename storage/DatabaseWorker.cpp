@@ -8,6 +8,7 @@
 #include <QSemaphore>
 
 #include <algorithm>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -52,29 +53,36 @@ void TDatabaseWorker::save(const QStringList& names, const QStringList& texts)
 QString TDatabaseWorker::close()
 {
     const auto requested = std::chrono::steady_clock::now();
-    QString failure;
-    QSemaphore closed;
-    post([this, &failure, &closed] {
+    // Shared with the request, which may outlive this call (closeLeftWaiting).
+    struct TDetach {
+        QString failure;
+        QSemaphore done;
+    };
+    const auto detach = std::make_shared<TDetach>();
+    post([this, detach] {
         try {
             if (FDatabase->connected())
                 FDatabase->close();
         } catch (const std::exception& error) {
-            failure = FailureMessage(error);
+            detach->failure = FailureMessage(error);
         }
-        closed.release();
+        detach->done.release();
     });
     const bool droppedBefore = FAborted;
     for (std::chrono::milliseconds left = StalledAfter; left > 0ms; left = abortWhenStalled(requested))
-        if (closed.tryAcquire(1, int(left.count())))
-            return failure;
+        if (detach->done.tryAcquire(1, int(left.count())))
+            return detach->failure;
+    const QString stalled = QStringLiteral("Il server non ha confermato la chiusura della connessione entro %1 "
+                                           "secondi: la connessione è stata interrotta.")
+                                .arg(StalledAfter.count() / 1000);
+    if (!FAborted) {
+        FCloseLeftWaiting = true;
+        return stalled;
+    }
     // Once the connection is dropped the detach returns at once, and the client
     // takes the dropped connection for a detached one: the program says it.
-    closed.acquire();
-    if (FAborted && !droppedBefore)
-        return QStringLiteral("Il server non ha confermato la chiusura della connessione entro %1 secondi: la "
-                              "connessione è stata interrotta.")
-            .arg(StalledAfter.count() / 1000);
-    return failure;
+    detach->done.acquire();
+    return droppedBefore ? detach->failure : stalled;
 }
 
 void TDatabaseWorker::interrupt()
@@ -94,6 +102,8 @@ std::chrono::milliseconds TDatabaseWorker::abortWhenStalled(std::chrono::steady_
                                                                    std::chrono::steady_clock::now());
     if (left > 0ms)
         return left;
+    if (!FDatabase->canCancel())
+        return 0ms;
     FDatabase->cancelOperation(ibx::TCancelKind::Abort);
     FAborted = true;
     return 0ms;

@@ -39,8 +39,12 @@ public:
     void save(const QStringList& names, const QStringList& texts);
     // Detaches when attached and waits for it, for as long as abortWhenStalled allows
     // from now; the failure's message, the program's own when the server did not
-    // answer in time, or the empty text.
+    // answer in time, or the empty text. With a client that cannot drop the
+    // connection, the detach is left waiting then (closeLeftWaiting).
     QString close();
+    // The last close gave up on a detach that the client could not stop: the thread
+    // is still in it, so only the end of the process ends it (and the connection).
+    bool closeLeftWaiting() const { return FCloseLeftWaiting; }
 
     // Stops the save in progress at its next step: before the next setting, or
     // between the statements of one, rolling that setting back. A statement that the
@@ -51,7 +55,8 @@ public:
     // StalledAfter, counted from its start or from `since` if that is later, the
     // connection is dropped and that call fails with the client's message. Returns how
     // long until the call in progress reaches that (StalledAfter when none runs), or
-    // zero once the connection has been dropped.
+    // zero once the connection has been dropped, or once it is due and the client
+    // cannot drop it (TIBDatabase::canCancel): that call then waits for the network.
     std::chrono::milliseconds abortWhenStalled(std::chrono::steady_clock::time_point since);
     static constexpr std::chrono::milliseconds StalledAfter{3000};
 
@@ -77,4 +82,5 @@ private:
     std::unique_ptr<ibx::TIBDatabase> FDatabase;
     std::atomic<bool> FInterrupted = false; // set by the window's thread, read by the save
     bool FAborted = false;                  // the window's thread's own
+    bool FCloseLeftWaiting = false;         // the window's thread's own
 };

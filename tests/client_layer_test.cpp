@@ -27,8 +27,8 @@ private slots:
     void connectsAndCloses();
     void refusedConnectionsCarryTheClientTexts_data();
     void refusedConnectionsCarryTheClientTexts();
-    void loadsTheFirstLibraryThatLoads_data();
-    void loadsTheFirstLibraryThatLoads();
+    void loadsTheFirstLibraryThatServes_data();
+    void loadsTheFirstLibraryThatServes();
     void replacesNamedParameters_data();
     void replacesNamedParameters();
     void bindsParametersByNameAndReadsNullAsNullopt();
@@ -110,7 +110,7 @@ void ClientLayerTest::refusedConnectionsCarryTheClientTexts()
     QVERIFY(!message.contains(server->password()));
 }
 
-void ClientLayerTest::loadsTheFirstLibraryThatLoads_data()
+void ClientLayerTest::loadsTheFirstLibraryThatServes_data()
 {
     QTest::addColumn<QStringList>("libraries");
     QTest::addColumn<QString>("outcome");
@@ -122,9 +122,15 @@ void ClientLayerTest::loadsTheFirstLibraryThatLoads_data()
         << QStringList{"libnosuchclient.so.2", "libnoclientatall.so.2"} << notFound;
     QTest::newRow("the first missing, the second loads")
         << QStringList{"libnosuchclient.so.2", "libfbclient.so.2"} << "connected";
+    // A library that loads but is no client (it lacks every isc_* function) gives way.
+    QTest::newRow("the first lacks the functions, the second serves")
+        << QStringList{"libz.so.1", "libfbclient.so.2"} << "connected";
+    QTest::newRow("only one that lacks the functions: it is named")
+        << QStringList{"libz.so.1"}
+        << "InterBase library libz.so.1 not found in the path. Please install InterBase to use this functionality";
 }
 
-void ClientLayerTest::loadsTheFirstLibraryThatLoads()
+void ClientLayerTest::loadsTheFirstLibraryThatServes()
 {
     QFETCH(QStringList, libraries);
     QFETCH(QString, outcome);

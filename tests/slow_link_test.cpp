@@ -1,9 +1,11 @@
 // The dialog while the server or the link is slow, stalled or holding a row: the
 // start shows its progress and can be abandoned, a save shows it is busy, can be
-// interrupted, and ignores what the operator does meanwhile; the program's end does
-// not wait on a link that has gone silent. The dialog runs on the offscreen platform
-// against the private server, through a loopback relay that the test delays, stalls
-// or cuts; the end runs the real program.
+// interrupted, and ignores what the operator does meanwhile, a key held down
+// included; the program's end does not wait on a link that has gone silent. The
+// dialog runs on the offscreen platform against the private server, through a
+// loopback relay that the test delays, stalls or cuts; the end runs the real program.
+// Some cases run as well with a client that lacks fb_cancel_operation, as clients
+// before Firebird 2.5 do (support/ClientWithoutCancel.cpp).
 
 #include "support/AwaitedSave.h"
 #include "support/Connections.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,10 +108,14 @@ private slots:
     void saveOnASlowLinkIsInterruptedAndTheConnectionKept_data();
     void saveOnASlowLinkIsInterruptedAndTheConnectionKept();
     void saveWaitingOnAHeldRowIsInterrupted();
+    void withoutCancelAHeldRowIsInterruptedOnceReleased();
     void saveOnAStalledLinkIsAbortedAndLosesNothing();
+    void endOnALinkGoneSilentIsReportedAndEndsTheProgram_data();
     void endOnALinkGoneSilentIsReportedAndEndsTheProgram();
     void inputDuringASaveStartsNothing_data();
     void inputDuringASaveStartsNothing();
+    void heldKeyNeitherStartsNorInterruptsASave_data();
+    void heldKeyNeitherStartsNorInterruptsASave();
 
 private:
     QString argumentThrough(const TLinkProxy& proxy) const;
@@ -358,6 +365,38 @@ void SlowLinkTest::saveWaitingOnAHeldRowIsInterrupted()
     QCOMPARE(rows(), rowsWith(Settings));
 }
 
+void SlowLinkTest::withoutCancelAHeldRowIsInterruptedOnceReleased()
+{
+    StartedDialog dialog(HostArgument(server->server(), databasePath, Operator, OperatorPassword),
+                         {CORVELLA_CLIENT_WITHOUT_CANCEL});
+    QVERIFY(dialog.isOpen());
+    typeNewTexts(*dialog);
+    HeldRow held(*server, databasePath, HeldSetting);
+
+    QTest::keyClick(&*dialog, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->findChild<QWidget*>("PanelSalvataggio")->isVisible(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(writeWaitsAt(held, HeldSetting), Patience);
+    // The client cannot stop the write the server is holding: "Interrompi" takes effect
+    // at the save's next step, once the other program lets the row go.
+    dialog->findChild<QPushButton*>("btnInterrompi")->click();
+    QVERIFY(dialog->saving());
+    held.release();
+    QVERIFY(SaveEnded(*dialog));
+    QCOMPARE(dialog.reports().size(), 1);
+    QCOMPARE(dialog.reports()[0].text, interruptedBefore(HeldSetting));
+    // The held setting's write ran, and was rolled back with its setting.
+    QCOMPARE(writesOf(HeldSetting), 0);
+    QCOMPARE(rows(), rowsWith(HeldSetting));
+    QVERIFY(dialog->isVisible());
+
+    // The connection is kept: the next save writes all twelve and closes.
+    QTest::keyClick(&*dialog, Qt::Key_Escape);
+    QVERIFY(SaveEnded(*dialog));
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog.reports().size(), 1);
+    QCOMPARE(rows(), rowsWith(Settings));
+}
+
 void SlowLinkTest::saveOnAStalledLinkIsAbortedAndLosesNothing()
 {
     auto proxy = std::make_unique<TLinkProxy>(quint16(server->port()));
@@ -399,21 +438,35 @@ void SlowLinkTest::saveOnAStalledLinkIsAbortedAndLosesNothing()
         QCOMPARE(shown(*reopened, index), index < HeldSetting ? newText(index) : oldText(index));
 }
 
+void SlowLinkTest::endOnALinkGoneSilentIsReportedAndEndsTheProgram_data()
+{
+    // The folder whose libfbclient.so.2 the program loads first; empty: the system's.
+    QTest::addColumn<QString>("clientFolder");
+    QTest::newRow("a client that drops the connection") << QString();
+    // It cannot drop it: the end of the process does.
+    QTest::newRow("a client without fb_cancel_operation") << QFileInfo(CORVELLA_CLIENT_WITHOUT_CANCEL).absolutePath();
+}
+
 void SlowLinkTest::endOnALinkGoneSilentIsReportedAndEndsTheProgram()
 {
+    QFETCH(QString, clientFolder);
     TLinkProxy proxy(quint16(server->port()));
     QTemporaryDir folder;
     const QString closeBox = folder.filePath("close box");
     qputenv("CORVELLA_OPERATOR_CLOSE_FILE", closeBox.toLocal8Bit());
+    if (!clientFolder.isEmpty())
+        qputenv("LD_LIBRARY_PATH", clientFolder.toLocal8Bit());
     OffscreenProgram program(argumentThrough(proxy));
     qunsetenv("CORVELLA_OPERATOR_CLOSE_FILE");
+    qunsetenv("LD_LIBRARY_PATH");
     QVERIFY2(program.waitForWindow(), program.output().constData());
 
     // The link goes silent while the dialog waits for the operator, who then closes it.
     proxy.stall();
     QFile(closeBox).open(QIODevice::WriteOnly);
-    // Without the abort the detach would wait for as long as the relay lives; the
-    // bound leaves the 3 s it gets a wide margin on a loaded machine.
+    // Without the abort, or the end of the process where the client cannot abort, the
+    // detach would wait for as long as the relay lives; the bound leaves the 3 s it
+    // gets a wide margin on a loaded machine.
     QCOMPARE(program.waitForExit(20'000), 0);
     QCOMPARE(program.reports(), QStringList{"Corvella\nIl server non ha confermato la chiusura della connessione "
                                             "entro 3 secondi: la connessione è stata interrotta."});
@@ -448,6 +501,62 @@ void SlowLinkTest::inputDuringASaveStartsNothing()
             dialog->findChild<QPushButton*>(input == "Memorizza Chiudi" ? "btnChiudi" : "ButtonAnnullaChiudi"),
             Qt::LeftButton);
     QVERIFY(dialog->saving());
+    QVERIFY(SaveEnded(*dialog));
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(dialog.reports().isEmpty());
+    QCOMPARE(rows(), rowsWith(Settings));
+    for (qsizetype index = 0; index < Settings; ++index)
+        QCOMPARE(writesOf(index), 1);
+}
+
+void SlowLinkTest::heldKeyNeitherStartsNorInterruptsASave_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Esc in an edit box") << "edtMagazzinoPredefinito" << int(Qt::Key_Escape);
+    QTest::newRow("Return on Memorizza Chiudi") << "btnChiudi" << int(Qt::Key_Return);
+    QTest::newRow("Enter on Memorizza Chiudi") << "btnChiudi" << int(Qt::Key_Enter);
+}
+
+void SlowLinkTest::heldKeyNeitherStartsNorInterruptsASave()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    StartedDialog dialog(HostArgument(server->server(), databasePath, Operator, OperatorPassword));
+    QVERIFY(dialog.isOpen());
+    typeNewTexts(*dialog);
+    auto* busyLine = dialog->findChild<QWidget*>("PanelSalvataggio");
+    auto* interrompi = dialog->findChild<QPushButton*>("btnInterrompi");
+    // As the keyboard sends a held key: after the first press, pairs of a release and
+    // a press, each marked as repeated, to whichever control has the focus then.
+    const auto repeat = [&dialog, key] {
+        for (int count = 0; count < 3; ++count)
+            for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+                QKeyEvent event(type, key, Qt::NoModifier, QString(), true);
+                QWidget* focused = QApplication::focusWidget();
+                QApplication::sendEvent(focused ? focused : &*dialog, &event);
+            }
+    };
+    dialog->findChild<QWidget*>(focus)->setFocus();
+
+    // Held since before the dialog took the keyboard: its repeats start nothing.
+    repeat();
+    QVERIFY(!dialog->saving());
+    QCOMPARE(writesOf(0), 0);
+
+    HeldRow held(*server, databasePath, HeldSetting);
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key(key));
+    QVERIFY(dialog->saving());
+    QTRY_VERIFY_WITH_TIMEOUT(busyLine->isVisible(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(writeWaitsAt(held, HeldSetting), Patience);
+    QCOMPARE(QApplication::focusWidget(), interrompi);
+    // Still held once "Interrompi" has the focus: its repeats do not press it.
+    repeat();
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key(key));
+    QVERIFY(interrompi->isEnabled());
+    QVERIFY(dialog->saving());
+
+    held.release();
     QVERIFY(SaveEnded(*dialog));
     QVERIFY(!dialog->isVisible());
     QVERIFY(dialog.reports().isEmpty());

@@ -46,13 +46,28 @@ add_test(NAME corvella_exe_resources
          COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/wine/exe_resources_test.py" "$<TARGET_FILE:Corvella>"
                  "$<TARGET_FILE_DIR:Corvella>/corvella.ico" "$<TARGET_FILE_DIR:Corvella>/icons" "${window_icon_sizes}")
 
+# Stand-in client libraries named gds32.dll, one folder for each kind, that the
+# loader's cases put where a host or an installation might: every function (planted
+# in the current folder), only the InterBase API, everything but fb_cancel_operation.
+# Their exports forward to the real fbclient.dll; they mark their loading and freeing.
+foreach(kind complete interbase without-cancel)
+  set(target test_client_${kind})
+  add_library(${target} SHARED wine/clients/MarkingClient.cpp wine/clients/${kind}.def)
+  target_link_libraries(${target} PRIVATE corvella_warnings)
+  target_link_options(${target} PRIVATE -static)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF PREFIX "" OUTPUT_NAME gds32
+                                             RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/test-clients/${kind}
+                                             ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/test-clients/${kind}/lib)
+endforeach()
+
 # The real Corvella.exe from the folder that ships (scripts/windows/build.sh lays it
 # out and names it here), under wine on a private Xvfb; only the prefix is shared.
 set(CORVELLA_WINDOWS_DIST "" CACHE PATH "The laid-out Corvella folder the wine end-to-end test runs")
 if(CORVELLA_WINDOWS_DIST)
   add_test(NAME corvella_wine_e2e
            COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/e2e/corvella_wine_e2e.sh" "${CORVELLA_WINDOWS_DIST}"
-                   "$<TARGET_FILE:raw_launch>" "$<TARGET_FILE:command_line_of>")
+                   "$<TARGET_FILE:raw_launch>" "$<TARGET_FILE:command_line_of>"
+                   "${CMAKE_CURRENT_BINARY_DIR}/test-clients")
   set_tests_properties(corvella_wine_e2e PROPERTIES ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wine-prefix"
                                                     RESOURCE_LOCK wine_prefix TIMEOUT 600)
 endif()

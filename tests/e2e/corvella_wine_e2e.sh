@@ -5,9 +5,14 @@
 # command line (as a host's CreateProcess would) in a chosen locale, which gives wine
 # its ANSI code page; drives it with xdotool; reads what it shows through the
 # clipboard (Ctrl+C copies a Windows message box and an edit box's text); checks the
-# exit status and reads TABX back with isql.
+# exit status and reads TABX back with isql. A second private server knows only the
+# old login, without wire encryption.
 #
-#   corvella_wine_e2e.sh <Corvella folder> <raw_launch.exe> <command_line_of.exe> [--screenshots <folder>]
+#   corvella_wine_e2e.sh <Corvella folder> <raw_launch.exe> <command_line_of.exe> <test clients>
+#                        [--screenshots <folder>]
+#
+# <test clients> holds the stand-in client libraries of tests/wine.cmake, each
+# <kind>/gds32.dll, which the loader's cases put in the current folder or on PATH.
 #
 # With --screenshots it first saves a picture of the dialog's first tab as
 # <folder>/screenshot-windows.png (docs/ keeps it).
@@ -18,19 +23,24 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 <Corvella folder> <raw_launch.exe> <command_line_of.exe> [--screenshots <folder>]" >&2
+  echo "usage: $0 <Corvella folder> <raw_launch.exe> <command_line_of.exe> <test clients>" \
+       "[--screenshots <folder>]" >&2
   exit 2
 }
-[ $# -eq 3 ] || [ $# -eq 5 ] || usage
+[ $# -eq 4 ] || [ $# -eq 6 ] || usage
 dist=$(readlink -f "$1")
 raw_launch=$(readlink -f "$2")
 command_line_of=$(readlink -f "$3")
+test_clients=$(readlink -f "$4")
 shots=
-if [ $# -eq 5 ]; then
-  [ "$4" = --screenshots ] || usage
-  mkdir -p "$5"
-  shots=$(cd "$5" && pwd)
+if [ $# -eq 6 ]; then
+  [ "$5" = --screenshots ] || usage
+  mkdir -p "$6"
+  shots=$(cd "$6" && pwd)
 fi
+for kind in complete interbase without-cancel; do
+  [ -f "$test_clients/$kind/gds32.dll" ] || { echo "no $kind/gds32.dll in $test_clients" >&2; exit 2; }
+done
 [ -f "$dist/Corvella.exe" ] || { echo "no Corvella.exe in $dist" >&2; exit 2; }
 [ -f "$dist/fbclient.dll" ] || { echo "no fbclient.dll in $dist (scripts/windows/build.sh puts it there)" >&2; exit 2; }
 for tool in Xvfb xdotool xclip timeout; do
@@ -60,6 +70,7 @@ source "$here/steps.sh"
 # Under /tmp: the database path travels in the space-separated argument.
 work=$(mktemp -d /tmp/corvella-wine-e2e.XXXXXX)
 server="$work/server"
+old_login_server="$work/old-login-server"
 window=
 silent_pid=
 silent_port=
@@ -72,6 +83,7 @@ cleanup() {
   if [ -n "$silent_pid" ]; then stop_pid "$silent_pid"; wait "$silent_pid" 2>/dev/null; fi
   wine_session_stop
   if [ -f "$server/server.env" ]; then bash "$server_sh" stop "$server" >/dev/null 2>&1; fi
+  if [ -f "$old_login_server/server.env" ]; then bash "$server_sh" stop "$old_login_server" >/dev/null 2>&1; fi
   rm -rf "$work"
   exit "$status"
 }
@@ -85,13 +97,17 @@ trap 'exit 143' TERM HUP
 
 # Starts <folder>/Corvella.exe with exactly the command line "<program>" $3, in the
 # Unix locale $2, from which wine takes the ANSI code page (without generated
-# locales wine 8 reads the name from LC_ALL only).
+# locales wine 8 reads the name from LC_ALL only). The current folder is start_in
+# when set; WINEPATH adds folders to PATH.
 launch() {
   local folder=$1 locale=$2
   printf '"%s" %s' "$(wine_path "$folder/Corvella.exe")" "$3" >"$work/command-line"
   rm -f "$work/pid"
-  LC_ALL=$locale LANG=$locale "$WINELOADER" "$raw_launch" "$(wine_path "$work/command-line")" \
-    "$(wine_path "$work/pid")" >"$work/launch.log" 2>&1 &
+  (
+    cd "${start_in:-$work}"
+    exec env LC_ALL="$locale" LANG="$locale" "$WINELOADER" "$raw_launch" "$(wine_path "$work/command-line")" \
+      "$(wine_path "$work/pid")"
+  ) >"$work/launch.log" 2>&1 &
   program_pid=$!
 }
 
@@ -316,18 +332,47 @@ pastes_what_1250_lacks() {
   focus "$main"
   click_annulla
 }
+# The file names of the DLLs the dialog's wine process has mapped, one a line.
+mapped_dlls() {
+  local unix_pid
+  unix_pid=$(xdotool getwindowpid "$window") || fail "the dialog's window names no process"
+  grep -o '[^/]*\.dll$' "/proc/$unix_pid/maps" | sort -u
+}
 # With both names beside the program, the client is the one named gds32.dll: the
 # wine process maps that file and not fbclient.dll.
 loads_gds32_first() {
   wait_window Corvella
-  local unix_pid mapped
-  unix_pid=$(xdotool getwindowpid "$window") || fail "the dialog's window names no process"
-  mapped=$(grep -o '[^/]*\.dll$' "/proc/$unix_pid/maps" | sort -u)
+  local mapped
+  mapped=$(mapped_dlls)
   grep -qx gds32.dll <<<"$mapped" || fail "gds32.dll is not loaded: $(tr '\n' ' ' <<<"$mapped")"
   ! grep -qx fbclient.dll <<<"$mapped" || fail "fbclient.dll is loaded as well"
   focus "$window"
   click_annulla
 }
+# The stand-in gds32.dll's marks (its DllMain's) are $1 ("attached", "freed" or
+# nothing) and, with the dialog showing, the process maps gds32.dll ($2 yes or no).
+expect_client_marks() {
+  local marks mapped
+  marks=$(cd "$work/marks" && ls | tr '\n' ' ')
+  expect_same "$1" "${marks% }" "the marks the stand-in gds32.dll left"
+  mapped=$(mapped_dlls)
+  grep -qx fbclient.dll <<<"$mapped" || fail "fbclient.dll is not loaded: $(tr '\n' ' ' <<<"$mapped")"
+  if grep -qx gds32.dll <<<"$mapped"; then
+    [ "$2" = yes ] || fail "gds32.dll is still loaded"
+  else
+    [ "$2" = no ] || fail "gds32.dll is not loaded"
+  fi
+}
+# A gds32.dll in the current folder never runs: no mark; the shipped client serves.
+never_runs_the_planted_library() { wait_window Corvella; expect_client_marks "" no; shows_stored_then_esc; }
+# A gds32.dll on PATH lacking fb_* functions is loaded, freed, and gives way.
+passes_over_the_interbase_library() {
+  wait_window Corvella
+  expect_client_marks "attached freed" no
+  shows_stored_then_esc
+}
+# A gds32.dll on PATH lacking only fb_cancel_operation serves.
+uses_the_library_without_cancel() { wait_window Corvella; expect_client_marks attached yes; shows_stored_then_esc; }
 sees_missing_library() {
   expect_report "$start_failure" \
     "InterBase library gds32.dll not found in the path. Please install InterBase to use this functionality"
@@ -380,6 +425,8 @@ run_case() {
   local what=$1 locale=$2 folder=$3 kind=$4 operator=$5 status=$6 afterwards=$7
   case_number=$((case_number + 1))
   step "$what"
+  rm -rf "$work/marks"
+  mkdir "$work/marks"
   argument_of "$kind"
   launch "$folder" "$locale" "$argument"
   "$operator"
@@ -438,6 +485,23 @@ both_names="$work/both-names"
 cp -r "$dist" "$both_names"
 cp "$dist/fbclient.dll" "$both_names/gds32.dll"
 
+# The stand-in clients mark their loading here, a folder emptied for each case.
+CORVELLA_CLIENT_MARKS=$(wine_path "$work/marks")
+export CORVELLA_CLIENT_MARKS
+# A folder holding nothing but a working gds32.dll, from which a host might start the
+# program; and PATH folders of older clients.
+planted="$work/planted"
+mkdir "$planted"
+cp "$test_clients/complete/gds32.dll" "$planted/"
+on_path() { WINEPATH=$(wine_path "$test_clients/$1") "${@:2}"; }
+
+# The server that knows only the old login: the cases run against it with on_old_login.
+FB_WATCH_PID=$$ FB_LOGIN=legacy bash "$server_sh" start "$old_login_server" >/dev/null
+old_login_env=$(. "$old_login_server/server.env" && printf '%s %s' "$FB_SERVER" "$FB_PASSWORD")
+on_old_login() {
+  server=$old_login_server FB_SERVER=${old_login_env% *} FB_PASSWORD=${old_login_env#* } "$@"
+}
+
 if [ -n "$shots" ]; then take_screenshot; fi
 
 # it_IT gives ANSI code page 1252, pl_PL 1250.
@@ -453,6 +517,18 @@ run_case "code page 1250: a letter it lacks (ã) is refused with the report" \
                                                                         pl_PL.UTF-8  "$dist"        polish          pastes_what_1250_lacks          0      unchanged_1250
 run_case "gds32.dll and fbclient.dll in the folder: gds32.dll is loaded" it_IT.UTF-8  "$both_names"  stored          loads_gds32_first               0      unchanged
 run_case "no client library in the folder: the gds32.dll report"        it_IT.UTF-8  "$no_client"   stored          sees_missing_library            1      unchanged
+start_in=$planted \
+run_case "a gds32.dll in the current folder never runs; Esc writes the twelve" \
+                                                                        it_IT.UTF-8  "$dist"        stored          never_runs_the_planted_library  0      twelve_written
+on_path interbase \
+run_case "a gds32.dll on PATH without fb_* functions gives way; Esc writes the twelve" \
+                                                                        it_IT.UTF-8  "$dist"        stored          passes_over_the_interbase_library 0    twelve_written
+on_path without-cancel \
+run_case "a gds32.dll on PATH without fb_cancel_operation serves; Esc writes the twelve" \
+                                                                        it_IT.UTF-8  "$dist"        stored          uses_the_library_without_cancel 0      twelve_written
+on_old_login \
+run_case "a server with only the old login, unencrypted: Esc writes the twelve" \
+                                                                        it_IT.UTF-8  "$dist"        stored          shows_stored_then_esc           0      twelve_written
 run_case "a silent server: the progress window's \"Annulla\""          it_IT.UTF-8  "$dist"        silent          abandons_the_silent_start       1      no_database
 run_case "no argument: the usage report"                                it_IT.UTF-8  "$dist"        none            sees_usage                      1      no_database
 run_case "only an empty quoted argument: the usage report"              it_IT.UTF-8  "$dist"        empty           sees_usage                      1      no_database

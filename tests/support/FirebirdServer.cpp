@@ -90,8 +90,8 @@ QString readText(const QString& path)
 
 } // namespace
 
-FirebirdServer::FirebirdServer()
-    : dir_(QDir::tempPath() + QStringLiteral("/corvella-fb-XXXXXX")),
+FirebirdServer::FirebirdServer(Login login)
+    : login_(login), dir_(QDir::tempPath() + QStringLiteral("/corvella-fb-XXXXXX")),
       script_(QStringLiteral(CORVELLA_SOURCE_DIR "/scripts/firebird-server.sh"))
 {
     if (!dir_.isValid())
@@ -99,7 +99,8 @@ FirebirdServer::FirebirdServer()
     // The script resolves symlinks (pwd -P); use the same spelling.
     root_ = QFileInfo(dir_.path()).canonicalFilePath();
     try {
-        runScript({QStringLiteral("start"), root_}, {}, kStartTimeoutMs);
+        runScript({QStringLiteral("start"), root_}, {}, kStartTimeoutMs,
+                  {login == Login::Legacy ? QStringLiteral("FB_LOGIN=legacy") : QStringLiteral("FB_LOGIN=srp")});
         readEnv();
         QDir(root_).mkdir(QStringLiteral("databases"));
     } catch (...) {
@@ -197,7 +198,9 @@ void FirebirdServer::createUser(const QString& user, const QString& password)
     // The security database accepts remote connections (no RemoteAccess =
     // false entry in our databases.conf), so no user database is needed.
     execSql(root_ + QStringLiteral("/security3.fdb"),
-            QStringLiteral("create user %1 password %2 using plugin Srp;\n").arg(user, sqlQuote(password)));
+            QStringLiteral("create user %1 password %2 using plugin %3;\n")
+                .arg(user, sqlQuote(password),
+                     login_ == Login::Legacy ? QStringLiteral("Legacy_UserManager") : QStringLiteral("Srp")));
 }
 
 void FirebirdServer::kill()

@@ -21,7 +21,11 @@
 // Every failure throws std::runtime_error with the tool output in what().
 class FirebirdServer {
 public:
-    FirebirdServer();
+    // How clients log in: the current login (Srp, wire encryption on), or the old
+    // one only (Legacy_Auth, no wire encryption), as older installations run it.
+    enum class Login { Srp, Legacy };
+
+    explicit FirebirdServer(Login login = Login::Srp);
     ~FirebirdServer();
 
     FirebirdServer(const FirebirdServer&) = delete;
@@ -53,9 +57,9 @@ public:
     // where mon$system_flag = 0;") == "2" (the isql connection counts too).
     QString querySql(const QString& databasePath, const QString& sql);
 
-    // Creates a login (Srp) in the server's security database. user must be a
-    // plain identifier (stored in upper case, as Firebird does for unquoted
-    // names); any password text.
+    // Creates a login of the server's kind in its security database. user must be
+    // a plain identifier (stored in upper case, as Firebird does for unquoted
+    // names); any password text (the old login reads its first 8 characters).
     void createUser(const QString& user, const QString& password);
 
     // SIGKILLs the server (for fault tests) and waits until it is gone.
@@ -76,6 +80,7 @@ private:
     void readEnv();
     void stopServer() noexcept;
 
+    Login login_;
     QTemporaryDir dir_;
     QString root_;
     QString script_;
