@@ -88,10 +88,15 @@ QString readText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+QString versionText(FirebirdServer::Version version)
+{
+    return version == FirebirdServer::Version::Firebird4_0 ? QStringLiteral("4.0") : QStringLiteral("3.0");
+}
+
 } // namespace
 
-FirebirdServer::FirebirdServer()
-    : dir_(QDir::tempPath() + QStringLiteral("/corvella-fb-XXXXXX")),
+FirebirdServer::FirebirdServer(Version version)
+    : version_(version), dir_(QDir::tempPath() + QStringLiteral("/corvella-fb-XXXXXX")),
       script_(QStringLiteral(CORVELLA_SOURCE_DIR "/scripts/firebird-server.sh"))
 {
     if (!dir_.isValid())
@@ -99,9 +104,11 @@ FirebirdServer::FirebirdServer()
     // The script resolves symlinks (pwd -P); use the same spelling.
     root_ = QFileInfo(dir_.path()).canonicalFilePath();
     try {
-        runScript({QStringLiteral("start"), root_}, {}, kStartTimeoutMs);
-        readEnv();
+        // Before the start, which hands the folder to a 4.0 server's own user.
         QDir(root_).mkdir(QStringLiteral("databases"));
+        runScript({QStringLiteral("start"), root_}, {}, kStartTimeoutMs,
+                  {QStringLiteral("FB_SERVER_VERSION=") + versionText(version)});
+        readEnv();
     } catch (...) {
         // The script may have been stopped half-way: it writes the pid of a
         // launched server to firebird.pid before waiting for it.
@@ -157,6 +164,11 @@ QString FirebirdServer::connectionString(const QString& databasePath) const
     return server() + QLatin1Char(':') + databasePath;
 }
 
+FirebirdServer::Version FirebirdServer::version() const
+{
+    return version_;
+}
+
 bool FirebirdServer::isRunning() const
 {
     return isFirebird(pid_);
@@ -196,7 +208,7 @@ void FirebirdServer::createUser(const QString& user, const QString& password)
         fail(QStringLiteral("FirebirdServer::createUser: not a plain identifier: '%1'").arg(user));
     // The security database accepts remote connections (no RemoteAccess =
     // false entry in our databases.conf), so no user database is needed.
-    execSql(root_ + QStringLiteral("/security3.fdb"),
+    execSql(root_ + QStringLiteral("/security%1.fdb").arg(versionText(version_).section(u'.', 0, 0)),
             QStringLiteral("create user %1 password %2 using plugin Srp;\n").arg(user, sqlQuote(password)));
 }
 
@@ -228,7 +240,8 @@ QString FirebirdServer::serverLog() const
 {
     // The Debian build writes Firebird's own log to a fixed system file shared
     // by all servers; its end is what matters for a failure message.
-    QString systemLog = readText(QStringLiteral("/var/log/firebird/firebird3.0.log"));
+    QString systemLog =
+        readText(chroot_ + QStringLiteral("/var/log/firebird/firebird%1.log").arg(versionText(version_)));
     if (systemLog.size() > 8000)
         systemLog = systemLog.right(8000);
     return readText(root_ + QStringLiteral("/firebird.log")) + systemLog;
@@ -288,6 +301,8 @@ void FirebirdServer::readEnv()
             watchdog = value.toLongLong();
         else if (key == QLatin1String("FB_PASSWORD"))
             password = value;
+        else if (key == QLatin1String("FB_CHROOT"))
+            chroot_ = value; // a plain path, as firebird4-chroot.sh makes it
     }
     // Take the pids first: even a broken file must not hide a running server.
     if (pid > 0)

@@ -5,9 +5,12 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 
-// A private Firebird 3 SuperServer for tests, listening on a free 127.0.0.1
+// A private Firebird SuperServer for tests, listening on a free 127.0.0.1
 // port, with its own security database and a random SYSDBA password. It lives
-// in a temporary folder that is removed together with the object.
+// in a temporary folder that is removed together with the object. The machine's
+// Firebird 3.0 unless told otherwise; 4.0 is Debian trixie's, run in a chroot
+// (scripts/firebird4-chroot.sh) with its own defaults for login and wire
+// encryption, and sees the same paths for the databases in that folder.
 //
 // Started and driven through scripts/firebird-server.sh (found through the
 // compile definition CORVELLA_SOURCE_DIR, the repository root); SQL runs
@@ -21,7 +24,9 @@
 // Every failure throws std::runtime_error with the tool output in what().
 class FirebirdServer {
 public:
-    FirebirdServer();
+    enum class Version { Firebird3_0, Firebird4_0 };
+
+    explicit FirebirdServer(Version version = Version::Firebird3_0);
     ~FirebirdServer();
 
     FirebirdServer(const FirebirdServer&) = delete;
@@ -53,6 +58,8 @@ public:
     // where mon$system_flag = 0;") == "2" (the isql connection counts too).
     QString querySql(const QString& databasePath, const QString& sql);
 
+    Version version() const;
+
     // Creates a login (Srp) in the server's security database. user must be a
     // plain identifier (stored in upper case, as Firebird does for unquoted
     // names); any password text.
@@ -67,7 +74,8 @@ public:
 
     // The server process's stdout/stderr (<root>/firebird.log) plus the end of
     // Firebird's own log, which the Debian build always writes to the shared
-    // /var/log/firebird/firebird3.0.log; handy for failure messages.
+    // /var/log/firebird/firebird<version>.log (4.0's inside its chroot); handy
+    // for failure messages.
     QString serverLog() const;
 
 private:
@@ -76,6 +84,7 @@ private:
     void readEnv();
     void stopServer() noexcept;
 
+    Version version_;
     QTemporaryDir dir_;
     QString root_;
     QString script_;
@@ -83,4 +92,5 @@ private:
     qint64 pid_ = 0;
     qint64 watchdogPid_ = 0;
     QString password_;
+    QString chroot_; // empty for the machine's own server
 };
