@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int kStartTimeoutMs = 120'000; // the script may try 3 ports, 20 s each
+// A 4.0 server's first start on a machine makes its chroot first (debootstrap, apt).
+constexpr int kChrootTimeoutMs = 600'000;
 constexpr int kSqlTimeoutMs = 300'000;
 
 [[noreturn]] void fail(const QString& message)
@@ -106,7 +108,8 @@ FirebirdServer::FirebirdServer(Version version)
     try {
         // Before the start, which hands the folder to a 4.0 server's own user.
         QDir(root_).mkdir(QStringLiteral("databases"));
-        runScript({QStringLiteral("start"), root_}, {}, kStartTimeoutMs,
+        runScript({QStringLiteral("start"), root_}, {},
+                  kStartTimeoutMs + (version == Version::Firebird4_0 ? kChrootTimeoutMs : 0),
                   {QStringLiteral("FB_SERVER_VERSION=") + versionText(version)});
         readEnv();
     } catch (...) {
