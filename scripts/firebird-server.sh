@@ -15,9 +15,9 @@
 # server.env holds FB_PORT, FB_PID, FB_PASSWORD, FB_SERVER (127.0.0.1/<port>),
 # FB_ROOT, FB_WATCHDOG_PID, FB_SERVER_VERSION (3.0 or 4.0) and FB_CHROOT (4.0's
 # chroot, else empty). A 4.0 server sees the folder at the same path, so database
-# paths are the same for it as for this machine's tools. If FB_WATCH_PID is set when starting, a
-# watchdog stops the server once that process is gone (a test killed by a
-# timeout or a crash must not leave a server behind).
+# paths in it are the same for the server as for this machine's tools. If
+# FB_WATCH_PID is set when starting, a watchdog stops the server once that process
+# is gone (a test killed by a timeout or a crash must not leave a server behind).
 set -euo pipefail
 
 SELF=$(readlink -f "${BASH_SOURCE[0]}")
@@ -287,14 +287,14 @@ EOF
 cmd_start() {
   [ $# -eq 1 ] || die "usage: start <folder>"
   mkdir -p "$1"
-  local root password port
+  local root password port version=${FB_SERVER_VERSION:-3.0}
   root=$(cd "$1" && pwd -P)
   if [ -f "$root/server.env" ]; then
     load_env "$root"
     ! is_firebird "$FB_PID" || die "a server is already running from $root (pid $FB_PID)"
   fi
+  choose_version "$version"
   # head|tr, not tr|head: with pipefail, tr killed by SIGPIPE would fail the script.
-  choose_version "${FB_SERVER_VERSION:-3.0}"
   password=$(head -c 1000 /dev/urandom | tr -dc 'A-Za-z0-9')
   password=${password:0:20}
   # A port can be taken between picking and binding (firebird then keeps

@@ -64,6 +64,17 @@ chmod 755 "$folder/usr/sbin/policy-rc.d"
 # A suite frozen in a snapshot mirror has a Release file past its date.
 printf 'Acquire::Check-Valid-Until "false";\n' >"$folder/etc/apt/apt.conf.d/99corvella"
 
+# The package's firebird user with the ids of the machine's own (made by
+# firebird3.0-server), when they are free in the chroot: the files of a 4.0 server's
+# run then belong to firebird on the machine too, not to whoever has its ids here.
+if ids=$(getent passwd firebird | cut -d: -f3,4) && [ -n "$ids" ] \
+   && ! chroot "$folder" getent passwd "${ids%%:*}" >/dev/null \
+   && ! chroot "$folder" getent group "${ids##*:}" >/dev/null; then
+  chroot "$folder" groupadd --system --gid "${ids##*:}" firebird
+  chroot "$folder" useradd --system --uid "${ids%%:*}" --gid firebird --home-dir /var/lib/firebird \
+    --shell /usr/sbin/nologin --comment "Firebird Database Administator" firebird
+fi
+
 mount -t proc proc "$folder/proc"
 proc_mounted=1
 chroot "$folder" env DEBIAN_FRONTEND=noninteractive apt-get update -qq >>"$folder.log" 2>&1 \

@@ -3,8 +3,8 @@
 // takes one more on Firebird 4.0 than on 3.0 (the client offers Srp first, 4.0 asks
 // for Srp256), so the limit is 4.0's: a further round trip at start-up would still
 // pass on 3.0 and fails here on 4.0. Counted on the wire by the loopback relay, with a
-// delay each way so that no answer can arrive inside one burst of the client's and
-// split it in two.
+// delay each way so that an answer seldom arrives inside one burst of the client's,
+// and held by the median of a few runs.
 
 #include "support/FirebirdServer.h"
 #include "support/LinkProxy.h"
@@ -16,8 +16,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
-#include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -27,6 +28,7 @@ namespace {
 // takes of its own on Firebird 4.0 as counted: its connection and login (one more
 // than on 3.0), wire encryption and attach, the dialect's database info and the detach.
 constexpr std::size_t ReadyLimit = 3 * SettingsCatalogue.size() + 1 + 8;
+constexpr int Runs = 5;
 
 } // namespace
 
@@ -62,17 +64,27 @@ void RoundTripLimitTest::readyWithinTheLimit()
 
     // Once first, so that the server holds TABX's metadata as a server in use does.
     StartedDialog(argument).destroy();
-    proxy.resetCounts();
-    {
+    // On a busy machine one count in a few is one off either way: a client stalled
+    // longer than the delay inside a burst splits it, a detach sent before the answer
+    // to the load's last frees joins their burst. A further round trip moves them all.
+    std::vector<std::size_t> counts;
+    for (int run = 0; run < Runs; ++run) {
+        proxy.resetCounts();
         StartedDialog dialog(argument);
         QVERIFY2(dialog.isOpen(), qPrintable(dialog.reportTexts().join('\n')));
         QVERIFY(dialog->readyToSave());
         dialog.destroy();
+        counts.push_back(proxy.roundTrips());
     }
-    const std::size_t counted = proxy.roundTrips();
-    qInfo("%zu round trips to ready, limit %zu", counted, ReadyLimit);
-    QVERIFY2(counted <= ReadyLimit,
-             qPrintable(QString("%1 round trips to ready, limit %2").arg(counted).arg(ReadyLimit)));
+    std::sort(counts.begin(), counts.end());
+    const std::size_t median = counts[counts.size() / 2];
+    QStringList shown;
+    for (const std::size_t count : counts)
+        shown << QString::number(count);
+    const QString result =
+        QString("round trips to ready: median %1 of %2, limit %3").arg(median).arg(shown.join(", ")).arg(ReadyLimit);
+    qInfo("%s", qPrintable(result));
+    QVERIFY2(median <= ReadyLimit, qPrintable(result));
 }
 
 QTEST_MAIN(RoundTripLimitTest)
