@@ -40,8 +40,15 @@ host_mirror() {
   local file
   for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -f "$file" ] || continue
-    awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/) { print $i; break } }' "$file" \
-      | grep -v -- '-security' | head -n 1 | grep . && return 0
+    # deb [options] uri suite components: the first word outside the brackets.
+    awk '$1 == "deb" && $0 !~ /security/ {
+           options = 0
+           for (i = 2; i <= NF; i++) {
+             if ($i ~ /^\[/) options = 1
+             if (!options) { print $i; exit }
+             if ($i ~ /\]$/) options = 0
+           }
+         }' "$file" | grep . && return 0
   done
   for file in /etc/apt/sources.list.d/*.sources; do
     [ -f "$file" ] || continue
@@ -54,7 +61,7 @@ host_mirror() {
              if ($i ~ /^URIs:/) { split($i, f, /[[:space:]]+/); uri = f[2] }
              if ($i ~ /^Suites:/) suites = $i
            }
-           if (deb && uri != "" && suites !~ /-security/) { print uri; exit }
+           if (deb && uri != "" && (uri " " suites) !~ /security/) { print uri; exit }
          }' "$file" | grep . && return 0
   done
   return 0
