@@ -22,8 +22,8 @@ case $folder in /?*) ;; *) die "the chroot's folder must be an absolute path: $f
 stamp=$(firebird4_stamp "$folder")
 proc_mounted=
 
-# True if something is mounted at or below the folder (left by a run killed outright).
-mounted_below() { awk -v f="$1" '$5 == f || index($5, f "/") == 1 { found = 1 } END { exit !found }' /proc/self/mountinfo; }
+# What is mounted at or below the folder (left by a run killed outright), deepest first.
+mounts_below() { awk -v f="$1" '$5 == f || index($5, f "/") == 1 { print $5 }' /proc/self/mountinfo | sort -r; }
 
 cleanup() {
   local status=$?
@@ -46,8 +46,8 @@ fi
 
 if [ -e "$folder" ]; then
   echo "firebird4-chroot.sh: making $folder again: an earlier run did not finish it" >&2
-  if mounted_below "$folder"; then umount "$folder/proc" 2>/dev/null || true; fi
-  ! mounted_below "$folder" || die "something is still mounted below $folder; unmount it first"
+  mounts_below "$folder" | while read -r point; do umount "$point" || true; done
+  [ -z "$(mounts_below "$folder")" ] || die "something is still mounted below $folder; unmount it first"
   rm -rf --one-file-system "$folder"
 fi
 
