@@ -97,6 +97,16 @@ QString versionText(FirebirdServer::Version version)
 
 } // namespace
 
+FirebirdServer::Version FirebirdServer::requestedVersion()
+{
+    const QString requested = qEnvironmentVariable("FB_SERVER_VERSION", QStringLiteral("3.0"));
+    if (requested == versionText(Version::Firebird3_0))
+        return Version::Firebird3_0;
+    if (requested == versionText(Version::Firebird4_0))
+        return Version::Firebird4_0;
+    fail(QStringLiteral("FirebirdServer: FB_SERVER_VERSION must be 3.0 or 4.0, not '%1'").arg(requested));
+}
+
 FirebirdServer::FirebirdServer(Version version)
     : version_(version), dir_(QDir::tempPath() + QStringLiteral("/corvella-fb-XXXXXX")),
       script_(QStringLiteral(CORVELLA_SOURCE_DIR "/scripts/firebird-server.sh"))

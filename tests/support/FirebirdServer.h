@@ -26,7 +26,11 @@ class FirebirdServer {
 public:
     enum class Version { Firebird3_0, Firebird4_0 };
 
-    explicit FirebirdServer(Version version = Version::Firebird3_0);
+    // The version FB_SERVER_VERSION names ("3.0" or "4.0", as for
+    // scripts/firebird-server.sh); 3.0 when it is unset.
+    static Version requestedVersion();
+
+    explicit FirebirdServer(Version version = requestedVersion());
     ~FirebirdServer();
 
     FirebirdServer(const FirebirdServer&) = delete;
