@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Makes a Debian trixie chroot that holds Firebird 4.0's server and tools from Debian's
 # own packages, for the private 4.0 servers of the tests and the benchmark
-# (scripts/firebird-server.sh with FB_SERVER_VERSION=4.0). Reuses a finished one; a folder left
-# half-made by an interrupted run is made again. Prints the chroot's folder.
+# (scripts/firebird-server.sh with FB_SERVER_VERSION=4.0). Reuses a finished one; a
+# folder left half-made by an interrupted run is made again. Prints the chroot's folder.
 #
 #   firebird4-chroot.sh
 #
 # The folder is $CORVELLA_FIREBIRD4_CHROOT, else /var/cache/corvella/firebird4-trixie.
-# Needs root (or sudo, as scripts/install-deps.sh); about two minutes and 340 MB the first time.
+# Needs root (or sudo, as scripts/install-deps.sh); about two minutes and 340 MB the
+# first time.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
