@@ -80,16 +80,21 @@ QString PerSetting(std::size_t roundTrips)
         .arg(static_cast<double>(roundTrips) / static_cast<double>(SettingsCatalogue.size()), 0, 'f', 2);
 }
 
-} // namespace
+// A row of the report: the figure's name and its count on each server in turn.
+struct CountedRow {
+    QString name;
+    QStringList counts;
+};
 
-void ReportRoundTrips(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty,
-                      std::chrono::milliseconds oneWay)
+// The round trips of each step on one server, project and floor in turn.
+QList<CountedRow> CountRoundTrips(const CountedServer& counted, std::chrono::milliseconds oneWay)
 {
-    TLinkProxy proxy(static_cast<quint16>(server.port()));
+    TLinkProxy proxy(static_cast<quint16>(counted.server.port()));
     proxy.setDelay(oneWay);
-    for (const LinkStep& step : Steps(proxy, server, filled, empty)) {
-        const auto database = ConnectThrough(proxy, server, step.database);
-        const auto counted = [&](const std::function<double(ibx::TIBDatabase&)>& side) {
+    QList<CountedRow> rows;
+    for (const LinkStep& step : Steps(proxy, counted.server, counted.filled, counted.empty)) {
+        const auto database = ConnectThrough(proxy, counted.server, step.database);
+        const auto count = [&](const std::function<double(ibx::TIBDatabase&)>& side) {
             step.prepare(*database);
             side(*database); // once first, as the timed runs warm up
             step.prepare(*database);
@@ -102,14 +107,31 @@ void ReportRoundTrips(Report& report, const FirebirdServer& server, const QStrin
             // What the run sent last without waiting for an answer (the project's
             // frees) reaches the relay before the count is read.
             std::this_thread::sleep_for(4 * oneWay);
-            return proxy.roundTrips();
+            return QStringList{PerSetting(proxy.roundTrips()) + QStringLiteral(" on ") + counted.name};
         };
-        const std::size_t project = counted(step.project);
-        const std::size_t floor = counted(step.floor);
-        report.text(QStringLiteral("round trips, ") + step.name + QStringLiteral(", project"), PerSetting(project));
-        report.text(QStringLiteral("round trips, ") + step.name + QStringLiteral(", floor: prepare every time"),
-                    PerSetting(floor));
+        rows << CountedRow{QStringLiteral("round trips, ") + step.name + QStringLiteral(", project"),
+                           count(step.project)};
+        rows << CountedRow{QStringLiteral("round trips, ") + step.name + QStringLiteral(", floor: prepare every time"),
+                           count(step.floor)};
     }
+    return rows;
+}
+
+} // namespace
+
+void ReportRoundTrips(Report& report, const QList<CountedServer>& servers, std::chrono::milliseconds oneWay)
+{
+    QList<CountedRow> rows;
+    for (const CountedServer& counted : servers) {
+        const QList<CountedRow> on = CountRoundTrips(counted, oneWay);
+        for (qsizetype row = 0; row < on.size(); ++row) {
+            if (row == rows.size())
+                rows << CountedRow{on[row].name, {}};
+            rows[row].counts << on[row].counts;
+        }
+    }
+    for (const CountedRow& row : rows)
+        report.text(row.name, row.counts.join(QStringLiteral(", ")));
 }
 
 void ReportSlowLink(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty,

@@ -3,7 +3,8 @@
 // project; the round trips of each step and their times on a slow link; then load
 // and save on a million rows of users. One run prints the table
 // of docs/performance.md. Runs on a private Firebird server it starts and stops.
-// With the argument "interruption" it runs only the figures of "Interrompi".
+// With the argument "interruption" it runs only the figures of "Interrompi", with
+// "round-trips" only the round trips of each step on Firebird 3.0 and 4.0.
 
 #include "Alternation.h"
 #include "FloorClient.h"
@@ -234,6 +235,43 @@ void reportInterruption(Report& report, const FirebirdServer& server, const QStr
     }
 }
 
+// The server's own version, as the bench names it: "Firebird 4.0.5".
+QString serverName(FirebirdServer& server, const QString& database)
+{
+    return QStringLiteral("Firebird ") +
+           server.querySql(database,
+                           QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE;"));
+}
+
+// The round trips on this server and, side by side, on a Firebird 4.0 server, whose
+// login by default takes the stronger Srp256.
+void reportRoundTrips(Report& report, FirebirdServer& server, const QString& filled, const QString& empty)
+{
+    progress("starting a private Firebird 4.0 server");
+    FirebirdServer server4(FirebirdServer::Version::Firebird4_0);
+    const QString filled4 = CreateTabxDatabase(server4, QStringLiteral("recommended-small.fdb"),
+                                               TabxSchema::Recommended, SmallTableRows - GlobalRows, ForcedWrites::Off);
+    const QString empty4 = CreateEmptyTabxDatabase(server4, QStringLiteral("recommended-empty.fdb"),
+                                                   TabxSchema::Recommended, ForcedWrites::Off);
+    progress("round trips of each step, counted on a relay");
+    ReportRoundTrips(
+        report,
+        {{serverName(server, filled), server, filled, empty}, {serverName(server4, filled4), server4, filled4, empty4}},
+        SlowLinkDelay);
+}
+
+void runRoundTripsOnly()
+{
+    progress("starting a private Firebird server");
+    FirebirdServer server;
+    const QString filled = CreateTabxDatabase(server, QStringLiteral("recommended-small.fdb"), TabxSchema::Recommended,
+                                              SmallTableRows - GlobalRows, ForcedWrites::Off);
+    const QString empty = CreateEmptyTabxDatabase(server, QStringLiteral("recommended-empty.fdb"),
+                                                  TabxSchema::Recommended, ForcedWrites::Off);
+    Report report;
+    reportRoundTrips(report, server, filled, empty);
+}
+
 void runInterruptionOnly()
 {
     progress("starting a private Firebird server");
@@ -265,8 +303,7 @@ void run()
     report.text(QStringLiteral("databases"), QStringLiteral("forced writes off unless a figure says on"));
     compareSteps(report, server, filled, empty);
     compareReady(report, server, filled);
-    progress("round trips of each step, counted on a relay");
-    ReportRoundTrips(report, server, filled, empty, SlowLinkDelay);
+    reportRoundTrips(report, server, filled, empty);
     progress("each step on a slow link, project and floor in turn");
     ReportSlowLink(report, server, filled, empty, SlowLinkDelay, SlowLinkRepetitions);
     reportInterruption(report, server, filled);
@@ -299,6 +336,8 @@ int main(int argc, char** argv)
     try {
         if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("interruption"))
             runInterruptionOnly();
+        else if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("round-trips"))
+            runRoundTripsOnly();
         else
             run();
         return EXIT_SUCCESS;

@@ -13,6 +13,11 @@ bash "$repo/scripts/check-layers.sh"
 
 cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLA_WERROR=ON >/dev/null
 cmake --build "$repo/build" -j "$(nproc)"
+# Firebird 4.0 for the cases run against it too, from Debian trixie's packages in a
+# chroot kept outside the work tree (made once per machine).
+chroot_start=$SECONDS
+bash "$repo/scripts/firebird4-chroot.sh" >/dev/null
+echo "Firebird 4.0 chroot: $((SECONDS - chroot_start)) s"
 ctest --test-dir "$repo/build" --output-on-failure
 
 # --- The set-up touches only its own: demo.sh and cmake --install beside a service on 3050
@@ -40,7 +45,7 @@ export LSAN_OPTIONS="suppressions=$repo/tests/sanitizer-suppressions/lsan.supp"
 # and LeakSanitizer's own tracer (GCC 12's runtime) crashes on their dynamic TLS
 # ("Tracer caught signal 11"; password_test once in sixteen runs); they keep the
 # address and undefined-behaviour checks.
-tracer_crashes='^(client_layer_test|corvella_e2e|password_test)$'
+tracer_crashes='^(client_layer_test|client_layer_test_fb4|corvella_e2e|corvella_e2e_fb4|password_test)$'
 ASAN_OPTIONS="exitcode=86:detect_leaks=1" ctest --test-dir "$sanitize" --output-on-failure -E "$tracer_crashes"
 ASAN_OPTIONS="exitcode=86:detect_leaks=0" ctest --test-dir "$sanitize" --output-on-failure -R "$tracer_crashes"
 

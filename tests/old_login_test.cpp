@@ -58,7 +58,7 @@ private:
 
 void OldLoginTest::initTestCase()
 {
-    server = std::make_unique<FirebirdServer>(FirebirdServer::Login::Legacy);
+    server = std::make_unique<FirebirdServer>(FirebirdServer::Version::Firebird3_0, FirebirdServer::Login::Legacy);
     server->createUser(Operator, OperatorPassword);
     databasePath = server->createDatabase("vecchio.fdb", RecommendedSchema() + "GRANT ALL ON TABX TO CORVELLA;");
     database = Connect(*server, databasePath);

@@ -32,3 +32,37 @@ SOURCES
   apt-get -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$folder/apt/sources" \
     -o Dir::State::Lists="$folder/apt/lists" "$@"
 }
+
+# The machine's own Debian mirror: the first "deb" source that is not the security
+# archive, from /etc/apt/sources.list or the deb822 files in sources.list.d.
+# Prints nothing when there is none.
+host_mirror() {
+  local file
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$file" ] || continue
+    # deb [options] uri suite components: the first word outside the brackets.
+    awk '$1 == "deb" && $0 !~ /security/ {
+           options = 0
+           for (i = 2; i <= NF; i++) {
+             if ($i ~ /^\[/) options = 1
+             if (!options) { print $i; exit }
+             if ($i ~ /\]$/) options = 0
+           }
+         }' "$file" | grep . && return 0
+  done
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] || continue
+    # One stanza per blank-line-separated paragraph; Types holds deb, URIs the mirror.
+    awk 'BEGIN { RS = ""; FS = "\n" }
+         {
+           deb = 0; uri = ""; suites = ""
+           for (i = 1; i <= NF; i++) {
+             if ($i ~ /^Types:/ && $i ~ /[[:space:]]deb([[:space:]]|$)/) deb = 1
+             if ($i ~ /^URIs:/) { split($i, f, /[[:space:]]+/); uri = f[2] }
+             if ($i ~ /^Suites:/) suites = $i
+           }
+           if (deb && uri != "" && (uri " " suites) !~ /security/) { print uri; exit }
+         }' "$file" | grep . && return 0
+  done
+  return 0
+}

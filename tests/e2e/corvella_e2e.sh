@@ -5,6 +5,9 @@
 #
 #   corvella_e2e.sh <Corvella binary> <repository root> [--screenshots <folder>]
 #
+# The server is the machine's Firebird 3.0, or with FB_SERVER_VERSION=4.0 Debian's 4.0
+# with its own defaults (scripts/firebird-server.sh).
+#
 # With --screenshots it first saves pictures of the dialog's first and third tab as
 # <folder>/screenshot.png and <folder>/screenshot-aggoutlet.png, of the start's
 # progress window against a silent server as <folder>/screenshot-progress.png and of
@@ -184,6 +187,25 @@ edit_first_tab() {
   xdo type --delay 30 "$1"
 }
 
+# The server runs the version asked for, and the program's attachment to database $1
+# logged in and encrypts the wire as that server's defaults make a client do: 3.0 as
+# configured here (Srp), 4.0 as packaged (Srp256, encryption required; the plugin
+# shows only in 4.0's monitoring tables).
+expect_server_and_login() {
+  local version=${FB_SERVER_VERSION:-3.0} expected seen
+  case $version in
+    3.0) expected="$version|Srp" ;;
+    4.0) expected="$version|Srp256|Arc4" ;;
+    *) fail "no expected login for Firebird $version" ;;
+  esac
+  seen=$(printf '%s\n' "set heading off;" \
+    "select substring(rdb\$get_context('SYSTEM', 'ENGINE_VERSION') from 1 for 3) || '|' || trim(mon\$auth_method)
+            $([ "$version" = 3.0 ] || printf '%s' "|| '|' || trim(mon\$wire_crypt_plugin)")
+       from mon\$attachments where mon\$remote_pid = $program_pid;" \
+    | bash "$server_sh" sql "$server" "$1" | tr -d '[:space:]')
+  expect_same "$expected" "$seen" "the server's version and the program's login"
+}
+
 # --- screenshots ---------------------------------------------------------------
 
 take_screenshots() {
@@ -229,7 +251,7 @@ take_screenshots() {
 
 # --- the cases -----------------------------------------------------------------
 
-step "starting Xvfb and a private Firebird server"
+step "starting Xvfb and a private Firebird ${FB_SERVER_VERSION:-3.0} server"
 start_xvfb
 # No session bus here: left unset, libdbus in Qt's X11 integration would fork
 # dbus-launch from its own thread, and in a sanitizer build that child can hang
@@ -360,6 +382,7 @@ xdo key Escape
 # Once the first two are saved, a running write is that of a row that the save
 # rewrites with its own text, or that of the held one.
 wait_write_waits "$db" MAG88
+expect_server_and_login "$db"
 kill -TERM "$program_pid"
 expect_exit 143
 release_row

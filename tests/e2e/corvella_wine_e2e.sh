@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # End-to-end test of the real Corvella.exe under wine on a private Xvfb, from the
 # folder that ships (with its Firebird client), against a private Firebird server on
-# this machine holding a sample TABX. Each case starts the program with an exact
-# command line (as a host's CreateProcess would) in a chosen locale, which gives wine
-# its ANSI code page; drives it with xdotool; reads what it shows through the
-# clipboard (Ctrl+C copies a Windows message box and an edit box's text); checks the
-# exit status and reads TABX back with isql. A second private server knows only the
-# old login, without wire encryption.
+# this machine holding a sample TABX (Firebird 3.0, and for one case 4.0). Each case
+# starts the program with an exact command line (as a host's CreateProcess would) in a
+# chosen locale, which gives wine its ANSI code page; drives it with xdotool; reads
+# what it shows through the clipboard (Ctrl+C copies a Windows message box and an edit
+# box's text); checks the exit status and reads TABX back with isql; a second private
+# server knows only the old login, without wire encryption.
 #
 #   corvella_wine_e2e.sh <Corvella folder> <raw_launch.exe> <command_line_of.exe> <test clients>
 #                        [--screenshots <folder>]
@@ -71,6 +71,8 @@ source "$here/steps.sh"
 work=$(mktemp -d /tmp/corvella-wine-e2e.XXXXXX)
 server="$work/server"
 old_login_server="$work/old-login-server"
+# The server of the case against Firebird 4.0; the cases before it use the first.
+server4="$work/server4"
 window=
 silent_pid=
 silent_port=
@@ -82,8 +84,10 @@ cleanup() {
   if [ -n "$clipboard_pid" ]; then stop_pid "$clipboard_pid"; wait "$clipboard_pid" 2>/dev/null; fi
   if [ -n "$silent_pid" ]; then stop_pid "$silent_pid"; wait "$silent_pid" 2>/dev/null; fi
   wine_session_stop
-  if [ -f "$server/server.env" ]; then bash "$server_sh" stop "$server" >/dev/null 2>&1; fi
-  if [ -f "$old_login_server/server.env" ]; then bash "$server_sh" stop "$old_login_server" >/dev/null 2>&1; fi
+  local folder
+  for folder in "$work/server" "$old_login_server" "$server4"; do
+    if [ -f "$folder/server.env" ]; then bash "$server_sh" stop "$folder" >/dev/null 2>&1; fi
+  done
   rm -rf "$work"
   exit "$status"
 }
@@ -534,5 +538,14 @@ run_case "no argument: the usage report"                                it_IT.UT
 run_case "only an empty quoted argument: the usage report"              it_IT.UTF-8  "$dist"        empty           sees_usage                      1      no_database
 run_case "inner double quotes and tabs reach the parser by the host's rule" \
                                                                         it_IT.UTF-8  "$dist"        quotes-and-tabs sees_missing_parameters         1      no_database
+
+# The shipped client against Firebird 4.0 as packaged: Srp256 logins, wire encryption required.
+step "starting a private Firebird 4.0 server"
+FB_SERVER_VERSION=4.0 FB_WATCH_PID=$$ bash "$server_sh" start "$server4" >/dev/null
+server=$server4
+# shellcheck disable=SC1091
+. "$server/server.env"
+run_case "Firebird 4.0: stored settings show; Esc writes the twelve" \
+                                                                        it_IT.UTF-8  "$dist"        stored          shows_stored_then_esc           0      twelve_written
 
 step "all cases passed"

@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int kStartTimeoutMs = 120'000; // the script may try 3 ports, 20 s each
+// A 4.0 server's first start on a machine makes its chroot first (debootstrap, apt).
+constexpr int kChrootTimeoutMs = 600'000;
 constexpr int kSqlTimeoutMs = 300'000;
 
 [[noreturn]] void fail(const QString& message)
@@ -88,10 +90,25 @@ QString readText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+QString versionText(FirebirdServer::Version version)
+{
+    return version == FirebirdServer::Version::Firebird4_0 ? QStringLiteral("4.0") : QStringLiteral("3.0");
+}
+
 } // namespace
 
-FirebirdServer::FirebirdServer(Login login)
-    : login_(login), dir_(QDir::tempPath() + QStringLiteral("/corvella-fb-XXXXXX")),
+FirebirdServer::Version FirebirdServer::requestedVersion()
+{
+    const QString requested = qEnvironmentVariable("FB_SERVER_VERSION", QStringLiteral("3.0"));
+    if (requested == versionText(Version::Firebird3_0))
+        return Version::Firebird3_0;
+    if (requested == versionText(Version::Firebird4_0))
+        return Version::Firebird4_0;
+    fail(QStringLiteral("FirebirdServer: FB_SERVER_VERSION must be 3.0 or 4.0, not '%1'").arg(requested));
+}
+
+FirebirdServer::FirebirdServer(Version version, Login login)
+    : version_(version), login_(login), dir_(QDir::tempPath() + QStringLiteral("/corvella-fb-XXXXXX")),
       script_(QStringLiteral(CORVELLA_SOURCE_DIR "/scripts/firebird-server.sh"))
 {
     if (!dir_.isValid())
@@ -99,10 +116,13 @@ FirebirdServer::FirebirdServer(Login login)
     // The script resolves symlinks (pwd -P); use the same spelling.
     root_ = QFileInfo(dir_.path()).canonicalFilePath();
     try {
-        runScript({QStringLiteral("start"), root_}, {}, kStartTimeoutMs,
-                  {login == Login::Legacy ? QStringLiteral("FB_LOGIN=legacy") : QStringLiteral("FB_LOGIN=srp")});
-        readEnv();
+        // Before the start, which hands the folder to a 4.0 server's own user.
         QDir(root_).mkdir(QStringLiteral("databases"));
+        runScript({QStringLiteral("start"), root_}, {},
+                  kStartTimeoutMs + (version == Version::Firebird4_0 ? kChrootTimeoutMs : 0),
+                  {QStringLiteral("FB_SERVER_VERSION=") + versionText(version),
+                   login == Login::Legacy ? QStringLiteral("FB_LOGIN=legacy") : QStringLiteral("FB_LOGIN=srp")});
+        readEnv();
     } catch (...) {
         // The script may have been stopped half-way: it writes the pid of a
         // launched server to firebird.pid before waiting for it.
@@ -158,6 +178,11 @@ QString FirebirdServer::connectionString(const QString& databasePath) const
     return server() + QLatin1Char(':') + databasePath;
 }
 
+FirebirdServer::Version FirebirdServer::version() const
+{
+    return version_;
+}
+
 bool FirebirdServer::isRunning() const
 {
     return isFirebird(pid_);
@@ -197,8 +222,9 @@ void FirebirdServer::createUser(const QString& user, const QString& password)
         fail(QStringLiteral("FirebirdServer::createUser: not a plain identifier: '%1'").arg(user));
     // The security database accepts remote connections (no RemoteAccess =
     // false entry in our databases.conf), so no user database is needed.
-    execSql(root_ + QStringLiteral("/security3.fdb"),
-            QStringLiteral("create user %1 password %2 using plugin %3;\n")
+    execSql(root_ + QStringLiteral("/security%1.fdb").arg(versionText(version_).section(u'.', 0, 0)),
+            QStringLiteral("create user %1 password %2 using plugin %3;
+")
                 .arg(user, sqlQuote(password),
                      login_ == Login::Legacy ? QStringLiteral("Legacy_UserManager") : QStringLiteral("Srp")));
 }
@@ -231,7 +257,8 @@ QString FirebirdServer::serverLog() const
 {
     // The Debian build writes Firebird's own log to a fixed system file shared
     // by all servers; its end is what matters for a failure message.
-    QString systemLog = readText(QStringLiteral("/var/log/firebird/firebird3.0.log"));
+    QString systemLog =
+        readText(chroot_ + QStringLiteral("/var/log/firebird/firebird%1.log").arg(versionText(version_)));
     if (systemLog.size() > 8000)
         systemLog = systemLog.right(8000);
     return readText(root_ + QStringLiteral("/firebird.log")) + systemLog;
@@ -291,6 +318,8 @@ void FirebirdServer::readEnv()
             watchdog = value.toLongLong();
         else if (key == QLatin1String("FB_PASSWORD"))
             password = value;
+        else if (key == QLatin1String("FB_CHROOT"))
+            chroot_ = value; // a plain path, as firebird4-chroot.sh makes it
     }
     // Take the pids first: even a broken file must not hide a running server.
     if (pid > 0)

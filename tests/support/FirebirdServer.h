@@ -5,9 +5,12 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 
-// A private Firebird 3 SuperServer for tests, listening on a free 127.0.0.1
+// A private Firebird SuperServer for tests, listening on a free 127.0.0.1
 // port, with its own security database and a random SYSDBA password. It lives
-// in a temporary folder that is removed together with the object.
+// in a temporary folder that is removed together with the object. The machine's
+// Firebird 3.0 unless told otherwise; 4.0 is Debian trixie's, run in a chroot
+// (scripts/firebird4-chroot.sh) with its own defaults for login and wire
+// encryption, and sees the same paths for the databases in that folder.
 //
 // Started and driven through scripts/firebird-server.sh (found through the
 // compile definition CORVELLA_SOURCE_DIR, the repository root); SQL runs
@@ -21,11 +24,18 @@
 // Every failure throws std::runtime_error with the tool output in what().
 class FirebirdServer {
 public:
-    // How clients log in: the current login (Srp, wire encryption on), or the old
-    // one only (Legacy_Auth, no wire encryption), as older installations run it.
-    enum class Login { Srp, Legacy };
+    enum class Version { Firebird3_0, Firebird4_0 };
 
-    explicit FirebirdServer(Login login = Login::Srp);
+    // The version FB_SERVER_VERSION names ("3.0" or "4.0", as for
+    // scripts/firebird-server.sh); 3.0 when it is unset.
+    static Version requestedVersion();
+
+    // How clients log in: the version's own login, or the old one only (Legacy_Auth,
+    // no wire encryption), as older installations run it; the old login is set up
+    // on 3.0 only.
+    enum class Login { Current, Legacy };
+
+    explicit FirebirdServer(Version version = requestedVersion(), Login login = Login::Current);
     ~FirebirdServer();
 
     FirebirdServer(const FirebirdServer&) = delete;
@@ -57,6 +67,8 @@ public:
     // where mon$system_flag = 0;") == "2" (the isql connection counts too).
     QString querySql(const QString& databasePath, const QString& sql);
 
+    Version version() const;
+
     // Creates a login of the server's kind in its security database. user must be
     // a plain identifier (stored in upper case, as Firebird does for unquoted
     // names); any password text (the old login reads its first 8 characters).
@@ -71,7 +83,8 @@ public:
 
     // The server process's stdout/stderr (<root>/firebird.log) plus the end of
     // Firebird's own log, which the Debian build always writes to the shared
-    // /var/log/firebird/firebird3.0.log; handy for failure messages.
+    // /var/log/firebird/firebird<version>.log (4.0's inside its chroot); handy
+    // for failure messages.
     QString serverLog() const;
 
 private:
@@ -80,6 +93,7 @@ private:
     void readEnv();
     void stopServer() noexcept;
 
+    Version version_;
     Login login_;
     QTemporaryDir dir_;
     QString root_;
@@ -88,4 +102,5 @@ private:
     qint64 pid_ = 0;
     qint64 watchdogPid_ = 0;
     QString password_;
+    QString chroot_; // empty for the machine's own server
 };
