@@ -223,8 +223,7 @@ void FirebirdServer::createUser(const QString& user, const QString& password)
     // The security database accepts remote connections (no RemoteAccess =
     // false entry in our databases.conf), so no user database is needed.
     execSql(root_ + QStringLiteral("/security%1.fdb").arg(versionText(version_).section(u'.', 0, 0)),
-            QStringLiteral("create user %1 password %2 using plugin %3;
-")
+            QStringLiteral("create user %1 password %2 using plugin %3;\n")
                 .arg(user, sqlQuote(password),
                      login_ == Login::Legacy ? QStringLiteral("Legacy_UserManager") : QStringLiteral("Srp")));
 }
