@@ -311,7 +311,7 @@ pastes_what_1250_lacks() {
   xdo key --delay 30 Tab Tab Tab Tab ctrl+a ctrl+v
   xdo key Escape
   expect_report "$save_failure" \
-    "Il testo dell'impostazione StampaUbicMagazzinoPredefinito contiene caratteri non rappresentabili: ã"
+    "Il testo dell'impostazione \"Magazzino predefinito\" contiene caratteri non rappresentabili: ã"
   window=$main
   focus "$main"
   click_annulla
