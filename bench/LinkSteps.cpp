@@ -73,6 +73,27 @@ QList<LinkStep> Steps(const TLinkProxy& proxy, const FirebirdServer& server, con
     };
 }
 
+// The round trips of one run of `side`, after a first run as warm-up; `prepare`
+// before each run, outside the count.
+std::size_t CountedRoundTrips(TLinkProxy& proxy, ibx::TIBDatabase& database,
+                              const std::function<void(ibx::TIBDatabase&)>& prepare,
+                              const std::function<void(ibx::TIBDatabase&)>& side, std::chrono::milliseconds oneWay)
+{
+    prepare(database);
+    side(database); // once first, as the timed runs warm up
+    prepare(database);
+    // The answers still on their way (to the frees of the run before, which the client
+    // does not wait for) arrive first, so that the counted run's first request is a
+    // burst of its own.
+    std::this_thread::sleep_for(4 * oneWay);
+    proxy.resetCounts();
+    side(database);
+    // What the run sent last without waiting for an answer (the project's frees)
+    // reaches the relay before the count is read.
+    std::this_thread::sleep_for(4 * oneWay);
+    return proxy.roundTrips();
+}
+
 QString PerSetting(std::size_t roundTrips)
 {
     return QStringLiteral("%1 (%2 per setting)")
@@ -90,25 +111,45 @@ void ReportRoundTrips(Report& report, const FirebirdServer& server, const QStrin
     for (const LinkStep& step : Steps(proxy, server, filled, empty)) {
         const auto database = ConnectThrough(proxy, server, step.database);
         const auto counted = [&](const std::function<double(ibx::TIBDatabase&)>& side) {
-            step.prepare(*database);
-            side(*database); // once first, as the timed runs warm up
-            step.prepare(*database);
-            // The answers still on their way (to the frees of the run before, which
-            // the client does not wait for) arrive first, so that the counted run's
-            // first request is a burst of its own.
-            std::this_thread::sleep_for(4 * oneWay);
-            proxy.resetCounts();
-            side(*database);
-            // What the run sent last without waiting for an answer (the project's
-            // frees) reaches the relay before the count is read.
-            std::this_thread::sleep_for(4 * oneWay);
-            return proxy.roundTrips();
+            return CountedRoundTrips(
+                proxy, *database, step.prepare, [&side](ibx::TIBDatabase& counted) { side(counted); }, oneWay);
         };
         const std::size_t project = counted(step.project);
         const std::size_t floor = counted(step.floor);
         report.text(QStringLiteral("round trips, ") + step.name + QStringLiteral(", project"), PerSetting(project));
         report.text(QStringLiteral("round trips, ") + step.name + QStringLiteral(", floor: prepare every time"),
                     PerSetting(floor));
+    }
+}
+
+void ReportBlobRoundTrips(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty,
+                          const QString& varcharFilled, const QString& varcharEmpty, std::chrono::milliseconds oneWay)
+{
+    TLinkProxy proxy(static_cast<quint16>(server.port()));
+    proxy.setDelay(oneWay);
+    const std::function<void(ibx::TIBDatabase&)> nothing = [](ibx::TIBDatabase&) {};
+    const std::function<void(ibx::TIBDatabase&)> emptyTable = [](ibx::TIBDatabase& database) {
+        RemoveGlobalRows(database.handle());
+    };
+    struct BlobStep {
+        QString name;
+        QString blobDatabase;
+        QString varcharDatabase;
+        std::function<void(ibx::TIBDatabase&)> prepare;
+        std::function<void(ibx::TIBDatabase&)> project;
+    };
+    const QList<BlobStep> steps = {
+        {QStringLiteral("load"), filled, varcharFilled, nothing, LoadWithProject},
+        {QStringLiteral("save, rows present"), filled, varcharFilled, nothing, SaveWithProject},
+        {QStringLiteral("save, empty table"), empty, varcharEmpty, emptyTable, SaveWithProject},
+    };
+    for (const BlobStep& step : steps) {
+        const auto blob = ConnectThrough(proxy, server, step.blobDatabase);
+        const std::size_t blobTrips = CountedRoundTrips(proxy, *blob, step.prepare, step.project, oneWay);
+        const auto varchar = ConnectThrough(proxy, server, step.varcharDatabase);
+        const std::size_t varcharTrips = CountedRoundTrips(proxy, *varchar, step.prepare, step.project, oneWay);
+        report.text(QStringLiteral("round trips, ") + step.name + QStringLiteral(", TESTO a text blob, project"),
+                    PerSetting(blobTrips) + QStringLiteral("; VARCHAR: ") + PerSetting(varcharTrips));
     }
 }
 

@@ -24,6 +24,13 @@ class Report;
 void ReportRoundTrips(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty,
                       std::chrono::milliseconds oneWay);
 
+// The project's round trips for load and save on a TABX whose TESTO is a text blob,
+// `filled` holding the twelve settings and `empty` none, counted as above: what a blob
+// adds to each setting, beside the same steps on the VARCHAR of `varcharFilled` and
+// `varcharEmpty`.
+void ReportBlobRoundTrips(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty,
+                          const QString& varcharFilled, const QString& varcharEmpty, std::chrono::milliseconds oneWay);
+
 // The times of each step through a relay adding `oneWay` in each direction.
 void ReportSlowLink(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty,
                     std::chrono::milliseconds oneWay, int repetitions);

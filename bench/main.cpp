@@ -3,7 +3,8 @@
 // project; the round trips of each step and their times on a slow link; then load
 // and save on a million rows of users. One run prints the table
 // of docs/performance.md. Runs on a private Firebird server it starts and stops.
-// With the argument "interruption" it runs only the figures of "Interrompi".
+// With the argument "interruption" it runs only the figures of "Interrompi", with
+// "round-trips" only the round trips of each step.
 
 #include "Alternation.h"
 #include "FloorClient.h"
@@ -244,6 +245,30 @@ void runInterruptionOnly()
     reportInterruption(report, server, filled);
 }
 
+// Round trips on the recommended TABX and on one whose TESTO is a text blob.
+void reportRoundTrips(Report& report, FirebirdServer& server, const QString& filled, const QString& empty)
+{
+    progress("round trips of each step, counted on a relay");
+    ReportRoundTrips(report, server, filled, empty, SlowLinkDelay);
+    const QString blobFilled = CreateTabxDatabase(server, QStringLiteral("blob-small.fdb"), TabxSchema::TextBlob,
+                                                  SmallTableRows - GlobalRows, ForcedWrites::Off);
+    const QString blobEmpty =
+        CreateEmptyTabxDatabase(server, QStringLiteral("blob-empty.fdb"), TabxSchema::TextBlob, ForcedWrites::Off);
+    ReportBlobRoundTrips(report, server, blobFilled, blobEmpty, filled, empty, SlowLinkDelay);
+}
+
+void runRoundTripsOnly()
+{
+    progress("starting a private Firebird server");
+    FirebirdServer server;
+    const QString filled = CreateTabxDatabase(server, QStringLiteral("recommended-small.fdb"), TabxSchema::Recommended,
+                                              SmallTableRows - GlobalRows, ForcedWrites::Off);
+    const QString empty = CreateEmptyTabxDatabase(server, QStringLiteral("recommended-empty.fdb"),
+                                                  TabxSchema::Recommended, ForcedWrites::Off);
+    Report report;
+    reportRoundTrips(report, server, filled, empty);
+}
+
 void run()
 {
     progress("starting a private Firebird server");
@@ -265,8 +290,7 @@ void run()
     report.text(QStringLiteral("databases"), QStringLiteral("forced writes off unless a figure says on"));
     compareSteps(report, server, filled, empty);
     compareReady(report, server, filled);
-    progress("round trips of each step, counted on a relay");
-    ReportRoundTrips(report, server, filled, empty, SlowLinkDelay);
+    reportRoundTrips(report, server, filled, empty);
     progress("each step on a slow link, project and floor in turn");
     ReportSlowLink(report, server, filled, empty, SlowLinkDelay, SlowLinkRepetitions);
     reportInterruption(report, server, filled);
@@ -299,6 +323,8 @@ int main(int argc, char** argv)
     try {
         if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("interruption"))
             runInterruptionOnly();
+        else if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("round-trips"))
+            runRoundTripsOnly();
         else
             run();
         return EXIT_SUCCESS;
