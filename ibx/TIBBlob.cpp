@@ -10,8 +10,9 @@
 namespace ibx {
 namespace {
 
-// The largest piece one call moves: its length is an unsigned short.
-constexpr qsizetype SegmentSize = 32768;
+// The largest piece one call moves: its length is an unsigned short, and a segment
+// is kept below 32 KiB, as the client's own tools keep it.
+constexpr unsigned short SegmentSize = 32767;
 
 // An open blob, cancelled (a created one dropped, a read one closed) unless closed.
 class OpenBlob {
@@ -42,12 +43,11 @@ QByteArray ReadBlob(TIBDatabase& database, TIBTransaction& transaction, ISC_QUAD
     Call(api, &ClientApi::open_blob2, database.handle(), transaction.handle(), blob.handle(), &id, ISC_USHORT{0},
          nullptr);
     QByteArray bytes;
-    std::array<char, SegmentSize - 1> buffer;
+    std::array<char, SegmentSize> buffer;
     for (;;) {
         ISC_STATUS_ARRAY status;
         unsigned short length = 0;
-        CallReportingStatus(api, status, &ClientApi::get_segment, blob.handle(), &length,
-                            static_cast<unsigned short>(buffer.size()), buffer.data());
+        CallReportingStatus(api, status, &ClientApi::get_segment, blob.handle(), &length, SegmentSize, buffer.data());
         // A partial segment (the rest follows) and the end are reported in the status.
         const bool ended = status[0] == 1 && status[1] == isc_segstr_eof;
         if (!ended && !(status[0] == 1 && status[1] == isc_segment))
@@ -71,8 +71,8 @@ ISC_QUAD CreateBlob(TIBDatabase& database, TIBTransaction& transaction, short su
     ISC_QUAD id{};
     Call(api, &ClientApi::create_blob2, database.handle(), transaction.handle(), blob.handle(), &id,
          static_cast<short>(sizeof parameters), parameters);
-    for (qsizetype offset = 0; offset < bytes.size(); offset += SegmentSize - 1) {
-        const qsizetype length = std::min(SegmentSize - 1, bytes.size() - offset);
+    for (qsizetype offset = 0; offset < bytes.size(); offset += SegmentSize) {
+        const qsizetype length = std::min<qsizetype>(SegmentSize, bytes.size() - offset);
         Call(api, &ClientApi::put_segment, blob.handle(), static_cast<unsigned short>(length),
              bytes.constData() + offset);
     }
