@@ -73,6 +73,27 @@ QList<LinkStep> Steps(const TLinkProxy& proxy, const FirebirdServer& server, con
     };
 }
 
+// The round trips of one run of `side`, after a first run as warm-up; `prepare`
+// before each run, outside the count.
+std::size_t CountedRoundTrips(TLinkProxy& proxy, ibx::TIBDatabase& database,
+                              const std::function<void(ibx::TIBDatabase&)>& prepare,
+                              const std::function<void(ibx::TIBDatabase&)>& side, std::chrono::milliseconds oneWay)
+{
+    prepare(database);
+    side(database); // once first, as the timed runs warm up
+    prepare(database);
+    // The answers still on their way (to the frees of the run before, which the client
+    // does not wait for) arrive first, so that the counted run's first request is a
+    // burst of its own.
+    std::this_thread::sleep_for(4 * oneWay);
+    proxy.resetCounts();
+    side(database);
+    // What the run sent last without waiting for an answer (the project's frees)
+    // reaches the relay before the count is read.
+    std::this_thread::sleep_for(4 * oneWay);
+    return proxy.roundTrips();
+}
+
 QString PerSetting(std::size_t roundTrips)
 {
     return QStringLiteral("%1 (%2 per setting)")
@@ -95,19 +116,9 @@ QList<CountedRow> CountRoundTrips(const CountedServer& counted, std::chrono::mil
     for (const LinkStep& step : Steps(proxy, counted.server, counted.filled, counted.empty)) {
         const auto database = ConnectThrough(proxy, counted.server, step.database);
         const auto count = [&](const std::function<double(ibx::TIBDatabase&)>& side) {
-            step.prepare(*database);
-            side(*database); // once first, as the timed runs warm up
-            step.prepare(*database);
-            // The answers still on their way (to the frees of the run before, which
-            // the client does not wait for) arrive first, so that the counted run's
-            // first request is a burst of its own.
-            std::this_thread::sleep_for(4 * oneWay);
-            proxy.resetCounts();
-            side(*database);
-            // What the run sent last without waiting for an answer (the project's
-            // frees) reaches the relay before the count is read.
-            std::this_thread::sleep_for(4 * oneWay);
-            return QStringList{PerSetting(proxy.roundTrips()) + QStringLiteral(" on ") + counted.name};
+            const std::size_t trips = CountedRoundTrips(
+                proxy, *database, step.prepare, [&side](ibx::TIBDatabase& run) { side(run); }, oneWay);
+            return QStringList{PerSetting(trips) + QStringLiteral(" on ") + counted.name};
         };
         rows << CountedRow{QStringLiteral("round trips, ") + step.name + QStringLiteral(", project"),
                            count(step.project)};
@@ -132,6 +143,37 @@ void ReportRoundTrips(Report& report, const QList<CountedServer>& servers, std::
     }
     for (const CountedRow& row : rows)
         report.text(row.name, row.counts.join(QStringLiteral(", ")));
+}
+
+void ReportBlobRoundTrips(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty,
+                          const QString& varcharFilled, const QString& varcharEmpty, std::chrono::milliseconds oneWay)
+{
+    TLinkProxy proxy(static_cast<quint16>(server.port()));
+    proxy.setDelay(oneWay);
+    const std::function<void(ibx::TIBDatabase&)> nothing = [](ibx::TIBDatabase&) {};
+    const std::function<void(ibx::TIBDatabase&)> emptyTable = [](ibx::TIBDatabase& database) {
+        RemoveGlobalRows(database.handle());
+    };
+    struct BlobStep {
+        QString name;
+        QString blobDatabase;
+        QString varcharDatabase;
+        std::function<void(ibx::TIBDatabase&)> prepare;
+        std::function<void(ibx::TIBDatabase&)> project;
+    };
+    const QList<BlobStep> steps = {
+        {QStringLiteral("load"), filled, varcharFilled, nothing, LoadWithProject},
+        {QStringLiteral("save, rows present"), filled, varcharFilled, nothing, SaveWithProject},
+        {QStringLiteral("save, empty table"), empty, varcharEmpty, emptyTable, SaveWithProject},
+    };
+    for (const BlobStep& step : steps) {
+        const auto blob = ConnectThrough(proxy, server, step.blobDatabase);
+        const std::size_t blobTrips = CountedRoundTrips(proxy, *blob, step.prepare, step.project, oneWay);
+        const auto varchar = ConnectThrough(proxy, server, step.varcharDatabase);
+        const std::size_t varcharTrips = CountedRoundTrips(proxy, *varchar, step.prepare, step.project, oneWay);
+        report.text(QStringLiteral("round trips, ") + step.name + QStringLiteral(", TESTO a text blob, project"),
+                    PerSetting(blobTrips) + QStringLiteral("; VARCHAR: ") + PerSetting(varcharTrips));
+    }
 }
 
 void ReportSlowLink(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty,

@@ -34,6 +34,13 @@ struct CountedServer {
 // end the project's sequences are one.
 void ReportRoundTrips(Report& report, const QList<CountedServer>& servers, std::chrono::milliseconds oneWay);
 
+// The project's round trips for load and save on a TABX whose TESTO is a text blob,
+// `filled` holding the twelve settings and `empty` none, counted as above: what a blob
+// adds to each setting, beside the same steps on the VARCHAR of `varcharFilled` and
+// `varcharEmpty`.
+void ReportBlobRoundTrips(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty,
+                          const QString& varcharFilled, const QString& varcharEmpty, std::chrono::milliseconds oneWay);
+
 // The times of each step through a relay adding `oneWay` in each direction.
 void ReportSlowLink(Report& report, const FirebirdServer& server, const QString& filled, const QString& empty,
                     std::chrono::milliseconds oneWay, int repetitions);

@@ -17,11 +17,30 @@ const QString BareSchema = QStringLiteral("CREATE TABLE TABX (\n"
                                           ");\n"
                                           "COMMIT;\n");
 
+const QString TextBlobSchema = QStringLiteral("CREATE TABLE TABX (\n"
+                                              "    CODICE INTEGER NOT NULL,\n"
+                                              "    NOME   VARCHAR(100) NOT NULL,\n"
+                                              "    TESTO  BLOB SUB_TYPE TEXT,\n"
+                                              "    UTENTE INTEGER,\n"
+                                              "    CONSTRAINT PK_TABX PRIMARY KEY (CODICE)\n"
+                                              ");\n"
+                                              "CREATE INDEX TABX_NOME_UTENTE ON TABX (NOME, UTENTE);\n"
+                                              "CREATE DESCENDING INDEX TABX_CODICE_DESC ON TABX (CODICE);\n"
+                                              "COMMIT;\n");
+
 constexpr int NamesPerUser = 1000;
 
 QString schemaScript(TabxSchema schema)
 {
-    return schema == TabxSchema::Recommended ? RecommendedSchema() : BareSchema;
+    switch (schema) {
+    case TabxSchema::Recommended:
+        return RecommendedSchema();
+    case TabxSchema::Bare:
+        return BareSchema;
+    case TabxSchema::TextBlob:
+        return TextBlobSchema;
+    }
+    return {};
 }
 
 QString globalRowsScript()

@@ -9,6 +9,7 @@ class FirebirdServer;
 enum class TabxSchema {
     Recommended, // sql/tabx.sql: primary key and the two indexes
     Bare,        // the same columns without any index or key
+    TextBlob,    // the recommended one with TESTO a BLOB SUB_TYPE TEXT, as some installations have it
 };
 
 // Forced writes on, Firebird's default, make the server write every changed page

@@ -244,7 +244,8 @@ QString serverName(FirebirdServer& server, const QString& database)
 }
 
 // The round trips on this server and, side by side, on a Firebird 4.0 server, whose
-// login by default takes the stronger Srp256.
+// login by default takes the stronger Srp256; then on this server those of a TABX
+// whose TESTO is a text blob.
 void reportRoundTrips(Report& report, FirebirdServer& server, const QString& filled, const QString& empty)
 {
     progress("starting a private Firebird 4.0 server");
@@ -258,6 +259,11 @@ void reportRoundTrips(Report& report, FirebirdServer& server, const QString& fil
         report,
         {{serverName(server, filled), server, filled, empty}, {serverName(server4, filled4), server4, filled4, empty4}},
         SlowLinkDelay);
+    const QString blobFilled = CreateTabxDatabase(server, QStringLiteral("blob-small.fdb"), TabxSchema::TextBlob,
+                                                  SmallTableRows - GlobalRows, ForcedWrites::Off);
+    const QString blobEmpty =
+        CreateEmptyTabxDatabase(server, QStringLiteral("blob-empty.fdb"), TabxSchema::TextBlob, ForcedWrites::Off);
+    ReportBlobRoundTrips(report, server, blobFilled, blobEmpty, filled, empty, SlowLinkDelay);
 }
 
 void runRoundTripsOnly()

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -52,6 +53,19 @@ QStringList SettingCaptions()
     for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index)
         captions << SettingCaption(index);
     return captions;
+}
+
+// How a refused text names its setting: by caption, and without its characters when
+// its edit box masks them.
+template <typename Controls>
+QList<TSettingLabel> SettingLabels(const Controls& controls)
+{
+    QList<TSettingLabel> labels;
+    for (std::size_t index = 0; index < controls.size(); ++index) {
+        const auto* edit = qobject_cast<const QLineEdit*>(controls[index]);
+        labels << TSettingLabel{SettingCaption(index), edit && edit->echoMode() != QLineEdit::Normal};
+    }
+    return labels;
 }
 
 } // namespace
@@ -103,6 +117,7 @@ void TfrmMain::FormCreate()
     connect(FDatabase.get(), &TDatabaseWorker::writing, this, &TfrmMain::ShowWriting);
     connect(FDatabase.get(), &TDatabaseWorker::saved, this, &TfrmMain::Saved);
     connect(FDatabase.get(), &TDatabaseWorker::interrupted, this, &TfrmMain::SaveInterrupted);
+    connect(FDatabase.get(), &TDatabaseWorker::unconfirmed, this, &TfrmMain::SaveUnconfirmed);
     connect(FDatabase.get(), &TDatabaseWorker::failed, this, &TfrmMain::ReportSaveFailure);
     if (FStartAbandoned)
         return;
@@ -177,7 +192,7 @@ void TfrmMain::btnChiudiClick()
     }
     FFocusBeforeSave = focusWidget();
     SetBusy(true);
-    FDatabase->save(SettingNames(), texts);
+    FDatabase->save(SettingNames(), SettingLabels(FSettingControls), texts);
 }
 
 void TfrmMain::Saved()
@@ -201,6 +216,17 @@ void TfrmMain::SaveInterrupted(int index)
                                       : QStringLiteral("le impostazioni precedenti sono state salvate.");
     ReportSaveFailure(
         QStringLiteral("Salvataggio interrotto prima di %1: %2").arg(SettingCaption(std::size_t(index)), before));
+}
+
+void TfrmMain::SaveUnconfirmed(int index, const QString& message)
+{
+    if (!saving())
+        return;
+    const QString before = index == 0 ? QStringLiteral("nessun'altra impostazione è stata salvata.")
+                                      : QStringLiteral("le impostazioni precedenti sono state salvate.");
+    ReportSaveFailure(QStringLiteral("Esito del salvataggio di %1 sconosciuto: la connessione si è interrotta mentre "
+                                     "il server lo confermava, l'impostazione può essere stata salvata o no; %2\r\n%3")
+                          .arg(SettingCaption(std::size_t(index)), before, message));
 }
 
 void TfrmMain::ReportSaveFailure(const QString& message)

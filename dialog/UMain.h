@@ -63,6 +63,7 @@ private:
     void TakeSettingText(int index, const QString& text);
     void Saved();
     void SaveInterrupted(int index);
+    void SaveUnconfirmed(int index, const QString& message);
     void SetBusy(bool busy);
     void ShowBusyLine();
     void EndBusyLine();

@@ -30,6 +30,12 @@ struct ClientApi {
     decltype(&isc_dsql_execute) dsql_execute;
     decltype(&isc_dsql_fetch) dsql_fetch;
     decltype(&isc_dsql_free_statement) dsql_free_statement;
+    decltype(&isc_create_blob2) create_blob2;
+    decltype(&isc_open_blob2) open_blob2;
+    decltype(&isc_get_segment) get_segment;
+    decltype(&isc_put_segment) put_segment;
+    decltype(&isc_close_blob) close_blob;
+    decltype(&isc_cancel_blob) cancel_blob;
     decltype(&fb_interpret) interpret;
     // nullptr with a client before Firebird 2.5, which lacks it (TIBDatabase::canCancel).
     decltype(&fb_cancel_operation) cancel_operation;
@@ -42,6 +48,16 @@ struct ClientApi {
 
 // Turns a failed status vector into EIBError carrying every interpreted line.
 void CheckStatus(const ClientApi& api, const ISC_STATUS* status);
+
+// The same call timed, with the status vector left to the caller: for the calls whose
+// status also reports how they went (isc_get_segment: a partial segment, the end).
+template <typename Function, typename... Arguments>
+void CallReportingStatus(const ClientApi& api, ISC_STATUS* status, Function ClientApi::*function,
+                         Arguments&&... arguments)
+{
+    const TCallClock::TCall timed(api.calls);
+    (api.*function)(status, std::forward<Arguments>(arguments)...);
+}
 
 // Calls one function of the library with a status vector of its own and throws
 // EIBError when it reports a failure. Returns the function's own result, which

@@ -40,7 +40,11 @@ bool ClientLibrary::resolveRequiredFunctions()
            resolve(FApi->dsql_prepare, "isc_dsql_prepare") && resolve(FApi->dsql_describe, "isc_dsql_describe") &&
            resolve(FApi->dsql_describe_bind, "isc_dsql_describe_bind") &&
            resolve(FApi->dsql_execute, "isc_dsql_execute") && resolve(FApi->dsql_fetch, "isc_dsql_fetch") &&
-           resolve(FApi->dsql_free_statement, "isc_dsql_free_statement") && resolve(FApi->interpret, "fb_interpret");
+           resolve(FApi->dsql_free_statement, "isc_dsql_free_statement") &&
+           resolve(FApi->create_blob2, "isc_create_blob2") && resolve(FApi->open_blob2, "isc_open_blob2") &&
+           resolve(FApi->get_segment, "isc_get_segment") && resolve(FApi->put_segment, "isc_put_segment") &&
+           resolve(FApi->close_blob, "isc_close_blob") && resolve(FApi->cancel_blob, "isc_cancel_blob") &&
+           resolve(FApi->interpret, "fb_interpret");
 }
 
 // The library in use stays loaded until the process ends: unloading a client

@@ -7,8 +7,28 @@
 
 namespace ibx {
 
-EIBError::EIBError(const QString& message, bool cancelled)
-    : std::runtime_error(message.toStdString()), FCancelled(cancelled)
+namespace {
+
+TFailureKind KindOf(ISC_STATUS code)
+{
+    switch (code) {
+    case isc_cancelled:
+        return TFailureKind::Cancelled;
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_lost_db_connection:
+    case isc_conn_lost:
+    case isc_att_shutdown:
+        return TFailureKind::ConnectionLost;
+    default:
+        return TFailureKind::Other;
+    }
+}
+
+} // namespace
+
+EIBError::EIBError(const QString& message, TFailureKind kind) : std::runtime_error(message.toStdString()), FKind(kind)
 {
 }
 
@@ -21,7 +41,7 @@ void CheckStatus(const ClientApi& api, const ISC_STATUS* status)
     char line[1024];
     while (api.interpret(line, sizeof line, &cursor) > 0)
         lines << CodePage::decode(QByteArray(line));
-    throw EIBError(lines.join(QStringLiteral("\r\n")), status[1] == isc_cancelled);
+    throw EIBError(lines.join(QStringLiteral("\r\n")), KindOf(status[1]));
 }
 
 } // namespace ibx

@@ -6,6 +6,7 @@
 #include "EIBError.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace ibx {
 namespace {
@@ -70,6 +71,12 @@ void TIBDatabase::open()
     if (!FLibrary)
         FLibrary = ClientLibrary::load(FLibraryFileNames);
     const QByteArray name = CodePage::encode(FDatabaseName);
+    // The attach takes the name's length as a short: a longer name would reach the
+    // client wrapped, as the name of another database.
+    if (name.size() > std::numeric_limits<short>::max())
+        throw EIBError(QStringLiteral("Database name too long (%1 bytes, at most %2)")
+                           .arg(name.size())
+                           .arg(std::numeric_limits<short>::max()));
     const QByteArray block = parameterBlock();
     {
         const TerminationSignalsRestorer restorer;

@@ -4,9 +4,11 @@
 #include "CodePage.h"
 #include "EIBError.h"
 #include "NamedParameters.h"
+#include "TIBBlob.h"
 #include "TIBDatabase.h"
 #include "TIBTransaction.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -42,10 +44,23 @@ bool isText(const XSQLVAR& variable)
     return baseType(variable) == SQL_TEXT || baseType(variable) == SQL_VARYING;
 }
 
-bool isInteger(const XSQLVAR& variable)
+// The two blob sub types that hold a text: text and binary, whose bytes are taken as
+// the code page's, as a text column's are.
+bool isTextBlob(const XSQLVAR& variable)
+{
+    return baseType(variable) == SQL_BLOB && (variable.sqlsubtype == isc_blob_text || variable.sqlsubtype == 0);
+}
+
+bool isExactNumber(const XSQLVAR& variable)
 {
     const int type = baseType(variable);
-    return (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && variable.sqlscale == 0;
+    return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64;
+}
+
+bool isFloatingPoint(const XSQLVAR& variable)
+{
+    const int type = baseType(variable);
+    return type == SQL_DOUBLE || type == SQL_FLOAT;
 }
 
 template <typename Value>
@@ -95,9 +110,14 @@ void TIBQuery::setSQL(const QStringList& lines)
 
 void TIBQuery::setParam(const QString& name, const QString& text)
 {
+    setParamBytes(name, CodePage::encode(text));
+}
+
+void TIBQuery::setParamBytes(const QString& name, const QByteArray& bytes)
+{
     if (!FParameterNames.contains(name.toUpper()))
         throw EIBError(QStringLiteral("Parameter %1 not found").arg(name));
-    FParamValues[name.toUpper()] = text;
+    FParamValues[name.toUpper()] = bytes;
 }
 
 void TIBQuery::setParam(const QString& name, qint64 value)
@@ -134,13 +154,13 @@ void TIBQuery::prepare()
     for (int index = 0; index < parameters.described(); ++index)
         descriptors->describedParameters.push_back(parameters[index]);
 
-    // Column buffers in the types the server describes; text and whole numbers only.
+    // Column buffers in the types the server describes; texts, text blobs and numbers.
     Sqlda& columns = descriptors->columns;
     descriptors->columnData.resize(columns.described());
     descriptors->columnNulls.resize(columns.described());
     for (int index = 0; index < columns.described(); ++index) {
         XSQLVAR& column = columns[index];
-        if (!isText(column) && !isInteger(column))
+        if (!isText(column) && !isTextBlob(column) && !isExactNumber(column) && !isFloatingPoint(column))
             throw EIBError(QStringLiteral("Column %1 has a type that is not supported")
                                .arg(QString::fromLatin1(column.aliasname, column.aliasname_length)));
         const int size = baseType(column) == SQL_VARYING ? column.sqllen + 2 : column.sqllen;
@@ -170,15 +190,27 @@ void TIBQuery::bindParameters()
             parameter.sqldata = data.data();
             continue;
         }
-        if (const auto* text = std::get_if<QString>(&value->second)) {
-            data = CodePage::encode(*text);
-            if (isText(parameter) && data.size() > parameter.sqllen)
-                throw EIBError(QStringLiteral("Trying to store a string of length %1 into a field that "
-                                              "can only contain %2")
-                                   .arg(data.size())
-                                   .arg(parameter.sqllen));
-            parameter.sqltype = SQL_TEXT | 1;
-            parameter.sqllen = static_cast<short>(data.size());
+        if (const auto* bytes = std::get_if<QByteArray>(&value->second)) {
+            if (baseType(parameter) == SQL_BLOB) {
+                // A blob has no declared length: nothing is too long for it.
+                if (!isTextBlob(parameter))
+                    throw EIBError(QStringLiteral("Parameter %1 is a blob of sub type %2, which holds no text")
+                                       .arg(FParameterNames[index])
+                                       .arg(parameter.sqlsubtype));
+                const ISC_QUAD blob = CreateBlob(FDatabase, FTransaction, parameter.sqlsubtype, *bytes);
+                data = QByteArray(reinterpret_cast<const char*>(&blob), sizeof blob);
+                parameter.sqltype = SQL_BLOB | 1;
+                parameter.sqllen = sizeof blob;
+            } else {
+                data = *bytes;
+                if (isText(parameter) && data.size() > parameter.sqllen)
+                    throw EIBError(QStringLiteral("Trying to store a string of length %1 into a field that "
+                                                  "can only contain %2")
+                                       .arg(data.size())
+                                       .arg(parameter.sqllen));
+                parameter.sqltype = SQL_TEXT | 1;
+                parameter.sqllen = static_cast<short>(data.size());
+            }
         } else {
             const qint64 number = std::get<qint64>(value->second);
             data = QByteArray(reinterpret_cast<const char*>(&number), sizeof number);
@@ -252,18 +284,28 @@ int TIBQuery::columnIndex(const QString& name) const
     throw EIBError(QStringLiteral("Field %1 not found in the current row").arg(name));
 }
 
-std::optional<QString> TIBQuery::fieldAsText(const QString& name) const
+std::optional<QByteArray> TIBQuery::fieldAsBytes(const QString& name) const
 {
     const int index = columnIndex(name);
     const XSQLVAR& column = FDescriptors->columns[index];
     if (*column.sqlind == -1)
         return std::nullopt;
+    if (isTextBlob(column))
+        return ReadBlob(FDatabase, FTransaction, readValue<ISC_QUAD>(column.sqldata));
     if (!isText(column))
         throw EIBError(QStringLiteral("Field %1 is not text").arg(name));
     if (baseType(column) == SQL_TEXT)
-        return CodePage::decode(QByteArray(column.sqldata, column.sqllen));
+        return QByteArray(column.sqldata, column.sqllen);
     const auto length = readValue<short>(column.sqldata);
-    return CodePage::decode(QByteArray(column.sqldata + sizeof length, length));
+    return QByteArray(column.sqldata + sizeof length, length);
+}
+
+std::optional<QString> TIBQuery::fieldAsText(const QString& name) const
+{
+    const std::optional<QByteArray> bytes = fieldAsBytes(name);
+    if (!bytes)
+        return std::nullopt;
+    return CodePage::decode(*bytes);
 }
 
 std::optional<qint64> TIBQuery::fieldAsInteger(const QString& name) const
@@ -272,16 +314,39 @@ std::optional<qint64> TIBQuery::fieldAsInteger(const QString& name) const
     const XSQLVAR& column = FDescriptors->columns[index];
     if (*column.sqlind == -1)
         return std::nullopt;
-    if (!isInteger(column))
-        throw EIBError(QStringLiteral("Field %1 is not a whole number").arg(name));
+    if (isFloatingPoint(column)) {
+        const double value =
+            baseType(column) == SQL_DOUBLE ? readValue<double>(column.sqldata) : readValue<float>(column.sqldata);
+        // Both bounds are powers of two, exact as doubles: every whole value between
+        // them has a qint64 of its own.
+        if (std::trunc(value) != value || value < -0x1p63 || value >= 0x1p63)
+            throw EIBError(QStringLiteral("Field %1 holds %2, which is not a whole number")
+                               .arg(name, QString::number(value, 'g', 17)));
+        return static_cast<qint64>(value);
+    }
+    if (!isExactNumber(column))
+        throw EIBError(QStringLiteral("Field %1 is not a number").arg(name));
+    qint64 value = 0;
     switch (baseType(column)) {
     case SQL_SHORT:
-        return readValue<ISC_SHORT>(column.sqldata);
+        value = readValue<ISC_SHORT>(column.sqldata);
+        break;
     case SQL_LONG:
-        return readValue<ISC_LONG>(column.sqldata);
+        value = readValue<ISC_LONG>(column.sqldata);
+        break;
     default:
-        return readValue<ISC_INT64>(column.sqldata);
+        value = readValue<ISC_INT64>(column.sqldata);
+        break;
     }
+    // A NUMERIC or DECIMAL with decimals holds value / 10^-scale.
+    qint64 divisor = 1;
+    for (int digit = 0; digit < -column.sqlscale; ++digit)
+        divisor *= 10;
+    if (value % divisor != 0)
+        throw EIBError(QStringLiteral("Field %1 holds %2, which is not a whole number")
+                           .arg(name, QString::number(static_cast<double>(value) / static_cast<double>(divisor), 'f',
+                                                      -column.sqlscale)));
+    return value / divisor;
 }
 
 } // namespace ibx

@@ -2,6 +2,7 @@
 
 #include "ClientLibrary.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -31,8 +32,12 @@ public:
     // an open result and discards the parameter values of the previous statement.
     void setSQL(const QStringList& lines);
 
-    // An unset parameter is NULL. Throws when the statement has no such parameter.
+    // An unset parameter is NULL. Throws when the statement has no such parameter. A
+    // text is converted to the code page at once (CodePage.h); bytes go as they are,
+    // already in it. A text blob or a binary blob (sub types 1 and 0) takes either as
+    // a blob of the transaction, created when the statement executes.
     void setParam(const QString& name, const QString& text);
+    void setParamBytes(const QString& name, const QByteArray& bytes);
     void setParam(const QString& name, qint64 value);
 
     // Executes a statement that returns rows and fetches the first of them.
@@ -40,7 +45,11 @@ public:
     // Fetches the following row; eof() once there is none.
     void next();
     bool eof() const { return FEof; }
-    // The current row's value; std::nullopt for NULL.
+    // The current row's value; std::nullopt for NULL. Text is a text column or a text
+    // or binary blob, read whole; its bytes are as stored, its text those bytes in the
+    // code page. A whole number is any exact numeric column, or a floating-point one
+    // (a dialect-1 NUMERIC), whose value is whole; another value is refused.
+    std::optional<QByteArray> fieldAsBytes(const QString& name) const;
     std::optional<QString> fieldAsText(const QString& name) const;
     std::optional<qint64> fieldAsInteger(const QString& name) const;
     void close();
@@ -65,7 +74,7 @@ private:
     ApiHandle FHandle = 0;
     QString FText;
     QStringList FParameterNames;
-    std::map<QString, std::variant<QString, qint64>> FParamValues;
+    std::map<QString, std::variant<QByteArray, qint64>> FParamValues;
     std::unique_ptr<Descriptors> FDescriptors; // present while prepared
     bool FCursorOpen = false;
     bool FEof = true;

@@ -4,6 +4,13 @@
 #include "TIBDatabase.h"
 
 namespace ibx {
+namespace {
+
+// The first, and one more for a refusal that came from the moment (a cancel arriving
+// as the rollback ran).
+constexpr int RollbackAttempts = 2;
+
+} // namespace
 
 TIBTransaction::~TIBTransaction()
 {
@@ -24,8 +31,20 @@ void TIBTransaction::rollbackIgnoringFailure() noexcept
 {
     if (!inTransaction())
         return;
-    CallIgnoringFailure(FDatabase.api(), &ClientApi::rollback_transaction, &FHandle);
-    FHandle = 0; // a failed rollback leaves nothing this object could still end
+    // A transaction forgotten while the connection is up would keep its locks until
+    // the detach: a refused rollback is tried again, and should that fail too, the
+    // connection is dropped, which ends the transaction on the server (a client
+    // without fb_cancel_operation cannot drop it: the locks then last until the detach).
+    for (int attempt = 0; attempt < RollbackAttempts; ++attempt) {
+        ISC_STATUS_ARRAY status;
+        CallReportingStatus(FDatabase.api(), status, &ClientApi::rollback_transaction, &FHandle);
+        if (status[0] != 1 || status[1] == 0) {
+            FHandle = 0;
+            return;
+        }
+    }
+    FDatabase.cancelOperation(TCancelKind::Abort);
+    FHandle = 0;
 }
 
 } // namespace ibx

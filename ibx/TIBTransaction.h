@@ -14,14 +14,14 @@ public:
     explicit TIBTransaction(TIBDatabase& database) : FDatabase(database) {}
     TIBTransaction(const TIBTransaction&) = delete;
     TIBTransaction& operator=(const TIBTransaction&) = delete;
-    // Rolls back when still active, ignoring a failure: the failure that left it
-    // active is the one that matters.
+    // Rolls back when still active, as rollbackIgnoringFailure does.
     ~TIBTransaction();
 
     void start();
     void commit();
     // Rolls back when active, for the paths a failure takes: a failure of the
-    // rollback itself is dropped, the one that led here goes on.
+    // rollback itself is not reported, the one that led here goes on. The transaction
+    // ends in any case: a rollback that keeps failing drops the connection.
     void rollbackIgnoringFailure() noexcept;
     bool inTransaction() const { return FHandle != 0; }
 

@@ -44,10 +44,10 @@ void TDatabaseWorker::load(const QStringList& names)
     post([this, names] { runLoad(names); });
 }
 
-void TDatabaseWorker::save(const QStringList& names, const QStringList& texts)
+void TDatabaseWorker::save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts)
 {
     FInterrupted = false;
-    post([this, names, texts] { runSave(names, texts); });
+    post([this, names, labels, texts] { runSave(names, labels, texts); });
 }
 
 QString TDatabaseWorker::close()
@@ -131,8 +131,10 @@ void TDatabaseWorker::runLoad(const QStringList& names)
     try {
         {
             TSettingsReader reader(*FDatabase);
-            for (qsizetype index = 0; index < names.size(); ++index)
-                emit settingRead(int(index), reader.Read(names[index]));
+            for (qsizetype index = 0; index < names.size(); ++index) {
+                TStoredText& stored = FLoaded[names[index]] = reader.ReadStored(names[index]);
+                emit settingRead(int(index), stored.text);
+            }
         } // nothing stays prepared while the dialog waits for the operator
         emit loaded();
     } catch (const std::exception& failure) {
@@ -140,7 +142,7 @@ void TDatabaseWorker::runLoad(const QStringList& names)
     }
 }
 
-void TDatabaseWorker::runSave(const QStringList& names, const QStringList& texts)
+void TDatabaseWorker::runSave(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts)
 {
     qsizetype index = 0;
     try {
@@ -148,12 +150,18 @@ void TDatabaseWorker::runSave(const QStringList& names, const QStringList& texts
             TSettingsWriter writer(*FDatabase, &FInterrupted);
             for (; index < texts.size(); ++index) {
                 emit writing(int(index));
-                writer.Write(names[index], texts[index]);
+                const auto loaded = FLoaded.find(names[index]);
+                if (loaded != FLoaded.end() && loaded->second.text == texts[index])
+                    writer.WriteBytes(names[index], loaded->second.bytes);
+                else
+                    writer.Write(names[index], texts[index], labels[index]);
             }
         } // the statements are freed before the dialog learns the save is over
         emit saved();
     } catch (const TWriteInterrupted&) {
         emit interrupted(int(index));
+    } catch (const TCommitUnconfirmed& failure) {
+        emit unconfirmed(int(index), FailureMessage(failure));
     } catch (const ibx::EIBError& failure) {
         // The server's cancel of a statement it was executing ends the save alike.
         if (failure.cancelled() && FInterrupted)

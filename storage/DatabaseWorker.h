@@ -1,13 +1,17 @@
 #pragma once
 
+#include "SettingsTable.h"
+
 #include "ibx/TIBDatabase.h"
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QThread>
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 
 // The dialog's one attachment, owned by a thread of its own: every call into the
@@ -35,8 +39,10 @@ public:
     void load(const QStringList& names);
     // Writes texts[i] to the setting names[i], for the first texts.size() names, each
     // in its own transaction: writing() for each, then saved(); failed() at the first
-    // failure, the settings before it staying written.
-    void save(const QStringList& names, const QStringList& texts);
+    // failure, the settings before it staying written; unconfirmed() when the link
+    // broke as a setting's commit ran. A refused text names its setting by labels[i].
+    // A text the load read and that is unchanged is written back as the bytes read.
+    void save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
     // Detaches when attached and waits for it, for as long as abortWhenStalled allows
     // from now; the failure's message, the program's own when the server did not
     // answer in time, or the empty text. With a client that cannot drop the
@@ -67,12 +73,15 @@ signals:
     void writing(int index);
     void saved();
     void interrupted(int index);
+    // The setting `index` may or may not be stored; those before it are. With the
+    // client's message.
+    void unconfirmed(int index, const QString& message);
     void failed(const QString& message);
 
 private:
     void runOpen(const QString& databaseName, const QString& user, const QString& password);
     void runLoad(const QStringList& names);
-    void runSave(const QStringList& names, const QStringList& texts);
+    void runSave(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
 
     template <typename Request>
     void post(Request request);
@@ -80,6 +89,7 @@ private:
     QThread FThread;
     QObject FContext; // lives in FThread: what is posted to it runs there
     std::unique_ptr<ibx::TIBDatabase> FDatabase;
+    std::map<QString, TStoredText> FLoaded; // by setting name; the database thread's own
     std::atomic<bool> FInterrupted = false; // set by the window's thread, read by the save
     bool FAborted = false;                  // the window's thread's own
     bool FCloseLeftWaiting = false;         // the window's thread's own

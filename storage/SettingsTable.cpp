@@ -3,6 +3,7 @@
 #include "common/Exception.h"
 
 #include "ibx/CodePage.h"
+#include "ibx/EIBError.h"
 #include "ibx/TIBDatabase.h"
 
 #include <vector>
@@ -34,12 +35,16 @@ const QStringList InsertStatement = {
     QStringLiteral("VALUES (:CODICE, :NOME, :TESTO, NULL)"),
 };
 
-void RefuseUnrepresentable(const QString& settingName, const QString& text)
+void RefuseUnrepresentable(const TSettingLabel& label, const QString& text)
 {
     const QString refused = ibx::CodePage::unrepresentableCharacters(text);
-    if (!refused.isEmpty())
-        throw Exception(QStringLiteral("Il testo dell'impostazione %1 contiene caratteri non rappresentabili: %2")
-                            .arg(settingName, refused));
+    if (refused.isEmpty())
+        return;
+    if (label.masked)
+        throw Exception(
+            QStringLiteral("Il testo dell'impostazione %1 contiene caratteri non rappresentabili.").arg(label.caption));
+    throw Exception(QStringLiteral("Il testo dell'impostazione %1 contiene caratteri non rappresentabili: %2")
+                        .arg(label.caption, refused));
 }
 
 // One setting's transaction, from its start to the end of the scope: when a
@@ -90,13 +95,20 @@ TSettingsReader::TSettingsReader(ibx::TIBDatabase& database) : FDatabase(databas
 
 QString TSettingsReader::Read(const QString& settingName)
 {
-    QString result;
+    return ReadStored(settingName).text;
+}
+
+TStoredText TSettingsReader::ReadStored(const QString& settingName)
+{
+    TStoredText result;
     TIBQuery& lookup = StatementOf(FLookup, FDatabase, FTransaction, LookupStatement);
     lookup.setParam(QStringLiteral("NOME"), settingName);
     TSettingTransaction transaction(FTransaction, {&FLookup});
     lookup.open();
-    if (!lookup.eof())
-        result = lookup.fieldAsText(QStringLiteral("TESTO")).value_or(QString());
+    if (!lookup.eof()) {
+        result.bytes = lookup.fieldAsBytes(QStringLiteral("TESTO")).value_or(QByteArray());
+        result.text = ibx::CodePage::decode(result.bytes);
+    }
     lookup.close();
     transaction.commit();
     return result;
@@ -120,7 +132,17 @@ TIBQuery& TSettingsWriter::QueryFor(std::optional<TIBQuery>& query, const QStrin
 
 void TSettingsWriter::Write(const QString& settingName, const QString& text)
 {
-    RefuseUnrepresentable(settingName, text);
+    Write(settingName, text, TSettingLabel{settingName});
+}
+
+void TSettingsWriter::Write(const QString& settingName, const QString& text, const TSettingLabel& label)
+{
+    RefuseUnrepresentable(label, text);
+    WriteBytes(settingName, ibx::CodePage::encode(text));
+}
+
+void TSettingsWriter::WriteBytes(const QString& settingName, const QByteArray& bytes)
+{
     StopIfInterrupted();
     TSettingTransaction transaction(FTransaction, {&FLookup, &FNextCode});
 
@@ -134,7 +156,7 @@ void TSettingsWriter::Write(const QString& settingName, const QString& text)
     StopIfInterrupted();
     if (found) {
         TIBQuery& update = QueryFor(FUpdate, UpdateStatement);
-        update.setParam(QStringLiteral("TESTO"), text);
+        update.setParamBytes(QStringLiteral("TESTO"), bytes);
         update.setParam(QStringLiteral("NOME"), settingName);
         update.execSQL();
     } else {
@@ -145,12 +167,18 @@ void TSettingsWriter::Write(const QString& settingName, const QString& text)
         TIBQuery& insert = QueryFor(FInsert, InsertStatement);
         insert.setParam(QStringLiteral("CODICE"), code);
         insert.setParam(QStringLiteral("NOME"), settingName);
-        insert.setParam(QStringLiteral("TESTO"), text);
+        insert.setParamBytes(QStringLiteral("TESTO"), bytes);
         StopIfInterrupted();
         insert.execSQL();
     }
     StopIfInterrupted();
-    transaction.commit();
+    try {
+        transaction.commit();
+    } catch (const ibx::EIBError& failure) {
+        if (failure.connectionLost())
+            throw TCommitUnconfirmed(failure.message());
+        throw;
+    }
 }
 
 QString ReadSetting(ibx::TIBDatabase& database, const QString& settingName)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common/Exception.h"
+
 #include "ibx/TIBQuery.h"
 #include "ibx/TIBTransaction.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -24,6 +27,22 @@ class TIBDatabase;
 // free at once and reads the server's answer with its next request, so freeing
 // costs no round trip. The connection must outlive the object.
 
+// A setting as read: its TESTO's bytes, and the text the code page shows for them.
+// The text may stand for other bytes (a byte sequence a double-byte or UTF-8 code
+// page has no character for reads as a replacement character), so a save that finds
+// the text unchanged writes these very bytes back.
+struct TStoredText {
+    QString text;
+    QByteArray bytes;
+};
+
+// How a refusal names a setting to the operator: its caption, and whether its edit
+// box masks what it holds (a password), so that the refusal shows none of it.
+struct TSettingLabel {
+    QString caption;
+    bool masked = false;
+};
+
 class TSettingsReader {
 public:
     explicit TSettingsReader(ibx::TIBDatabase& database);
@@ -32,6 +51,7 @@ public:
 
     // The setting's text; the empty text when it has no row or its TESTO is NULL.
     QString Read(const QString& settingName);
+    TStoredText ReadStored(const QString& settingName);
 
 private:
     ibx::TIBDatabase& FDatabase;
@@ -45,6 +65,14 @@ public:
     const char* what() const noexcept override { return "write interrupted"; }
 };
 
+// What a writer throws when the connection broke while the server committed a
+// setting: the answer may have been on its way, so the setting may be stored or not.
+// Carries the client's message.
+class TCommitUnconfirmed : public Exception {
+public:
+    using Exception::Exception;
+};
+
 class TSettingsWriter {
 public:
     // Once `interrupted` is set, a write takes no further step: before each of its
@@ -56,8 +84,12 @@ public:
 
     // Updates every global row of the setting, or inserts one with the next free
     // code. A text with characters the database's code page cannot hold is refused
-    // before anything is sent, rather than stored altered.
+    // before anything is sent, rather than stored altered; the refusal names the
+    // setting by its label (by its name when none is given).
     void Write(const QString& settingName, const QString& text);
+    void Write(const QString& settingName, const QString& text, const TSettingLabel& label);
+    // The same with the bytes as they are: a text as it was read, written back unchanged.
+    void WriteBytes(const QString& settingName, const QByteArray& bytes);
 
 private:
     ibx::TIBQuery& QueryFor(std::optional<ibx::TIBQuery>& query, const QStringList& lines);

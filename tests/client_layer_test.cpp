@@ -27,6 +27,8 @@ private slots:
     void connectsAndCloses();
     void refusedConnectionsCarryTheClientTexts_data();
     void refusedConnectionsCarryTheClientTexts();
+    void refusesADatabaseNameTooLongForTheAttach_data();
+    void refusesADatabaseNameTooLongForTheAttach();
     void loadsTheFirstLibraryThatServes_data();
     void loadsTheFirstLibraryThatServes();
     void replacesNamedParameters_data();
@@ -108,6 +110,36 @@ void ClientLayerTest::refusedConnectionsCarryTheClientTexts()
     const QString message = errorOf(name, wrongPassword ? "wrong" : server->password());
     QCOMPARE(message, expected);
     QVERIFY(!message.contains(server->password()));
+}
+
+void ClientLayerTest::refusesADatabaseNameTooLongForTheAttach_data()
+{
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<QString>("outcome"); // empty: the server's own refusal
+    // Wrapped to 16 bits, this length is the real database's name alone.
+    const qsizetype wrapping = 65536 + (server->server() + ':' + databasePath).size();
+    QTest::newRow("a length that wraps to the real name's")
+        << wrapping << QString("Database name too long (%1 bytes, at most 32767)").arg(wrapping);
+    QTest::newRow("one byte past the limit")
+        << qsizetype(32768) << "Database name too long (32768 bytes, at most 32767)";
+    QTest::newRow("at the limit: sent, and refused by the server") << qsizetype(32767) << "";
+}
+
+// The real database's name, then a folder name of x's up to the length.
+void ClientLayerTest::refusesADatabaseNameTooLongForTheAttach()
+{
+    QFETCH(qsizetype, length);
+    QFETCH(QString, outcome);
+    const QString real = server->server() + ':' + databasePath;
+    const QString name = real + '/' + QString(length - real.size() - 1, u'x');
+    QCOMPARE(name.size(), length);
+    const QString message = errorOf(name, server->password());
+    if (outcome.isEmpty()) {
+        QVERIFY2(message != "connected" && !message.startsWith("Database name too long"), qPrintable(message));
+        QVERIFY(message.contains("xxxx")); // the server was asked for the whole name
+    } else {
+        QCOMPARE(message, outcome);
+    }
 }
 
 void ClientLayerTest::loadsTheFirstLibraryThatServes_data()

@@ -75,6 +75,8 @@ private slots:
     void enterAndSpaceActivateOnlyAFocusedButton();
     void escapeAndEnterOnlyCloseAnOpenList();
     void failedSaveReportsAndKeepsTheDialogOpen();
+    void refusedCharactersNameTheSettingByItsCaption_data();
+    void refusedCharactersNameTheSettingByItsCaption();
     void overLongStoredTextIsKeptWhole();
     void pasteAndDropInsertWhatFits_data();
     void pasteAndDropInsertWhatFits();
@@ -594,6 +596,42 @@ void DialogTest::failedSaveReportsAndKeepsTheDialogOpen()
     QCOMPARE(saved.size(), 12);
     QCOMPARE(saved[0], Global(1, "StampaUbicMagazzinoPredefinito", "MAG02"));
     QCOMPARE(saved[3], Global(4, "StampaUbicIpStampantePredefinito", "192.0.2.10"));
+}
+
+void DialogTest::refusedCharactersNameTheSettingByItsCaption_data()
+{
+    QTest::addColumn<QString>("controlName");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("an edit box: its caption and the characters")
+        << "edtAggOutletBrenzalSitoUrl"
+        << "https://example.org/✓/日本"
+        << "Il testo dell'impostazione \"Sito URL\" contiene caratteri non rappresentabili: ✓日本";
+    QTest::newRow("the masked password box: its caption, none of its characters")
+        << "edtAggOutletBrenzalSitoPasswordApplicazione"
+        << "segreto✓日本"
+        << "Il testo dell'impostazione \"Sito password applicazione\" contiene caratteri non rappresentabili.";
+}
+
+// The settings before the refused one are written, the refused one and those after it not.
+void DialogTest::refusedCharactersNameTheSettingByItsCaption()
+{
+    QFETCH(QString, controlName);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    storeSamples();
+    const QList<TabxRow> before = rows();
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
+    dialog->findChild<QLineEdit*>("edtMagazzinoPredefinito")->setText("MAG02");
+    dialog->findChild<QLineEdit*>(controlName)->setText(typed);
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
+    QCOMPARE(dialog.reportTexts(), QStringList{"Error\nErrore durante il salvataggio automatico:\r\n" + message});
+    QVERIFY(dialog->isVisible());
+    QList<TabxRow> expected = before;
+    expected[0].testo = "MAG02";
+    QCOMPARE(rows(), expected);
 }
 
 void DialogTest::overLongStoredTextIsKeptWhole()

@@ -6,6 +6,7 @@
 #include "support/AwaitedSave.h"
 #include "support/Connections.h"
 #include "support/FailedStart.h"
+#include "support/FailureOf.h"
 #include "support/FirebirdServer.h"
 #include "support/OffscreenProgram.h"
 #include "support/SampleSettings.h"
@@ -15,8 +16,10 @@
 #include "dialog/SettingsCatalogue.h"
 #include "dialog/UMain.h"
 
+#include "ibx/EIBError.h"
 #include "ibx/TIBQuery.h"
 #include "ibx/TIBTransaction.h"
+#include "storage/SettingsTable.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -162,6 +165,8 @@ private slots:
     void tooNarrowTestoRefusesTheTextWhole_data();
     void tooNarrowTestoRefusesTheTextWhole();
     void refusedCloseAtTheEndIsReportedUnderTheProgramName();
+    void refusedRollbackLeavesNoLocksBehind_data();
+    void refusedRollbackLeavesNoLocksBehind();
 
 private:
     QString argumentFor(const QString& server, const QString& databasePath) const;
@@ -383,6 +388,73 @@ void ServerFaultTest::tooNarrowTestoRefusesTheTextWhole()
     QCOMPARE(shown(*dialog, TooLong), longText);
     // The settings before it were saved; it and those after it were not touched.
     QCOMPARE(ReadTabx(*database), expected);
+}
+
+void ServerFaultTest::refusedRollbackLeavesNoLocksBehind_data()
+{
+    QTest::addColumn<QString>("refusals");
+    QTest::addColumn<bool>("connectionKept");
+    QTest::newRow("refused once: tried again, the connection kept") << "1" << true;
+    QTest::newRow("refused every time: the connection dropped, which ends it") << "always" << false;
+}
+
+// The server refuses the commit of a setting whose row the update has locked; the
+// rollback that follows is refused too. Another program must then find the row free.
+void ServerFaultTest::refusedRollbackLeavesNoLocksBehind()
+{
+    QFETCH(QString, refusals);
+    QFETCH(bool, connectionKept);
+    const QString path = server->createDatabase(QString("rollback-%1.fdb").arg(refusals), RecommendedSchema() + R"(
+CREATE EXCEPTION REFUSED_AT_COMMIT 'refused at commit';
+SET TERM ^;
+CREATE TRIGGER TABX_MARK FOR TABX AFTER UPDATE AS
+  DECLARE VARIABLE SET_ INTEGER;
+BEGIN
+  IF (NEW.TESTO = 'rifiutato al commit') THEN SET_ = RDB$SET_CONTEXT('USER_TRANSACTION', 'RIFIUTA', '1');
+END^
+CREATE TRIGGER REFUSE_AT_COMMIT ON TRANSACTION COMMIT AS
+BEGIN
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'RIFIUTA') = '1') THEN EXCEPTION REFUSED_AT_COMMIT;
+END^
+SET TERM ;^
+INSERT INTO TABX VALUES (1, 'Nome', 'vecchio', NULL);
+)");
+    ibx::TIBDatabase database(QStringList{CORVELLA_ROLLBACK_REFUSING_CLIENT});
+    database.setDatabaseName(server->server() + ':' + path);
+    database.params() << "user_name=SYSDBA"
+                      << "password=" + server->password();
+    database.open();
+    const auto attachments = [&] {
+        return server->querySql(path, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                      "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0;");
+    };
+    QCOMPARE(attachments(), QString("1"));
+
+    TSettingsWriter writer(database);
+    qputenv("CORVELLA_REFUSED_ROLLBACKS", refusals.toLatin1());
+    const QString refused = FailureOf<ibx::EIBError>([&] { writer.Write("Nome", "rifiutato al commit"); });
+    qunsetenv("CORVELLA_REFUSED_ROLLBACKS");
+    QVERIFY2(refused.contains("refused at commit"), qPrintable(refused));
+
+    // A dropped connection leaves the server once it notices the closed socket.
+    QTRY_COMPARE_WITH_TIMEOUT(attachments(), QString(connectionKept ? "1" : "0"), 60'000);
+    QCOMPARE(server->querySql(path, "SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A ON "
+                                    "A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID WHERE A.MON$ATTACHMENT_ID <> "
+                                    "CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0;"),
+             QString("0"));
+    // Without waiting: a lock left behind would refuse this update at once.
+    const QString otherProgram = FailureOf<std::runtime_error>([&] {
+        server->execSql(path, "SET TRANSACTION NO WAIT;\nUPDATE TABX SET TESTO = 'altro programma' WHERE CODICE = 1;\n"
+                              "ROLLBACK;\n");
+    });
+    QCOMPARE(otherProgram, QString());
+    if (connectionKept) {
+        writer.Write("Nome", "dopo");
+        QCOMPARE(server->querySql(path, "SELECT TESTO FROM TABX;"), QString("dopo"));
+    } else {
+        QVERIFY(FailureOf<ibx::EIBError>([&] { writer.Write("Nome", "dopo"); }).contains("connection"));
+        QCOMPARE(server->querySql(path, "SELECT TESTO FROM TABX;"), QString("vecchio"));
+    }
 }
 
 QTEST_MAIN(ServerFaultTest)

@@ -111,6 +111,7 @@ private slots:
     void withoutCancelAHeldRowIsInterruptedOnceReleased();
     void saveOnAStalledLinkIsAbortedAndLosesNothing();
     void endOnALinkGoneSilentIsReportedAndEndsTheProgram_data();
+    void commitCutOffByTheAbortIsReportedAsUnknown();
     void endOnALinkGoneSilentIsReportedAndEndsTheProgram();
     void inputDuringASaveStartsNothing_data();
     void inputDuringASaveStartsNothing();
@@ -445,6 +446,87 @@ void SlowLinkTest::endOnALinkGoneSilentIsReportedAndEndsTheProgram_data()
     QTest::newRow("a client that drops the connection") << QString();
     // It cannot drop it: the end of the process does.
     QTest::newRow("a client without fb_cancel_operation") << QFileInfo(CORVELLA_CLIENT_WITHOUT_CANCEL).absolutePath();
+}
+
+// The held setting's commit waits in the server (a commit trigger updates a row
+// another program holds) when the link goes dead: the abort cuts the commit off, and
+// whether the server completes it nobody can tell the operator.
+void SlowLinkTest::commitCutOffByTheAbortIsReportedAsUnknown()
+{
+    const QString gatedPath =
+        server->createDatabase("commit-gate.fdb", RecommendedSchema() + QString(R"(
+CREATE TABLE COMMIT_GATE (N INTEGER);
+INSERT INTO COMMIT_GATE VALUES (0);
+CREATE TABLE COMMIT_STARTED (N INTEGER);
+COMMIT;
+SET TERM ^;
+CREATE TRIGGER TABX_MARK_GATED FOR TABX AFTER UPDATE AS
+  DECLARE VARIABLE SET_ INTEGER;
+BEGIN
+  IF (NEW.NOME = '%1') THEN SET_ = RDB$SET_CONTEXT('USER_TRANSACTION', 'GATED', '1');
+END^
+CREATE TRIGGER GATED_COMMIT ON TRANSACTION COMMIT AS
+BEGIN
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'GATED') = '1') THEN
+  BEGIN
+    -- Seen by the test at once: the commit has reached the server and runs.
+    IN AUTONOMOUS TRANSACTION DO INSERT INTO COMMIT_STARTED VALUES (1);
+    UPDATE COMMIT_GATE SET N = N + 1;
+  END
+END^
+SET TERM ;^
+GRANT ALL ON TABX TO CORVELLA;
+GRANT ALL ON COMMIT_GATE TO CORVELLA;
+GRANT ALL ON COMMIT_STARTED TO CORVELLA;
+)")
+                                                                            .arg(settingName(HeldSetting)));
+    auto gated = Connect(*server, gatedPath);
+    QStringList statements;
+    for (qsizetype index = 0; index < Settings; ++index)
+        statements << QString("INSERT INTO TABX VALUES (%1, '%2', '%3', NULL)")
+                          .arg(index + 1)
+                          .arg(settingName(index), oldText(index));
+    ExecSql(*gated, statements);
+
+    auto proxy = std::make_unique<TLinkProxy>(quint16(server->port()));
+    StartedDialog dialog(HostArgument(proxy->server(), gatedPath, Operator, OperatorPassword));
+    QVERIFY(dialog.isOpen());
+    typeNewTexts(*dialog);
+    auto holder = Connect(*server, gatedPath);
+    auto hold = std::make_unique<ibx::TIBTransaction>(*holder);
+    hold->start();
+    {
+        ibx::TIBQuery gate(*holder, *hold);
+        gate.setSQL({"UPDATE COMMIT_GATE SET N = N + 1"});
+        gate.execSQL();
+    }
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(countOf(*holder, "SELECT COUNT(*) AS V FROM COMMIT_STARTED") == 1, Patience);
+    proxy->stall();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->findChild<QWidget*>("PanelSalvataggio")->isVisible(), Patience);
+    QTest::keyClick(&*dialog, Qt::Key_Escape); // "Interrompi": the cancel cannot pass, the abort follows
+    QVERIFY(SaveEnded(*dialog));
+    QCOMPARE(dialog.reports().size(), 1);
+    QCOMPARE(dialog.reports()[0].text,
+             SavePrefix + "Esito del salvataggio di \"Porta per socket predefinita\" sconosciuto: la connessione si è "
+                          "interrotta mentre il server lo confermava, l'impostazione può essere stata salvata o no; le "
+                          "impostazioni precedenti sono state salvate.\r\nError reading data from the connection.");
+    QVERIFY(dialog->isVisible());
+    dialog->findChild<QPushButton*>("ButtonAnnullaChiudi")->click();
+    dialog.destroy();
+    hold.reset(); // the commit, if the server still runs it, goes through now
+    proxy.reset();
+
+    // Either outcome for the held setting; the ones before it saved, the ones after not.
+    const QList<TabxRow> saved = ReadTabx(*gated);
+    QCOMPARE(saved.size(), Settings);
+    for (qsizetype index = 0; index < Settings; ++index) {
+        if (index == HeldSetting)
+            QVERIFY(saved[index].testo == newText(index) || saved[index].testo == oldText(index));
+        else
+            QCOMPARE(saved[index],
+                     Global(index + 1, settingName(index), index < HeldSetting ? newText(index) : oldText(index)));
+    }
 }
 
 void SlowLinkTest::endOnALinkGoneSilentIsReportedAndEndsTheProgram()

@@ -224,6 +224,12 @@ argument_of() {
       printf "UPDATE TABX SET TESTO = x'%s' WHERE CODICE = 3;\nCOMMIT;\n" "$lodz_1250" \
         | bash "$server_sh" sql "$server" "$database" >/dev/null || fail "the 1250 row failed"
       ;;
+    japanese)
+      # The driver's text as bytes that code page 932 has no character for: a lead
+      # byte with nothing after it.
+      printf "UPDATE TABX SET TESTO = x'%s' WHERE CODICE = 3;\nCOMMIT;\n" "$invalid_932" \
+        | bash "$server_sh" sql "$server" "$database" >/dev/null || fail "the 932 row failed"
+      ;;
     silent) host="127.0.0.1/$silent_port" ;;
     none) argument=; return ;;
     empty) argument='"" '; return ;;
@@ -236,6 +242,9 @@ argument_of() {
   esac
   argument="\"Codice_utente 1 DBServer $host DBalias $database DBuser SYSDBA DBpassword $password\""
 }
+
+# "ab" and a lead byte of code page 932 that ends the text.
+invalid_932=616282
 
 # Polish letters and the euro sign, and their bytes in code page 1250.
 lodz='Łódź €'
@@ -331,7 +340,7 @@ pastes_what_1250_lacks() {
   xdo key --delay 30 Tab Tab Tab Tab ctrl+a ctrl+v
   xdo key Escape
   expect_report "$save_failure" \
-    "Il testo dell'impostazione StampaUbicMagazzinoPredefinito contiene caratteri non rappresentabili: ã"
+    "Il testo dell'impostazione \"Magazzino predefinito\" contiene caratteri non rappresentabili: ã"
   window=$main
   focus "$main"
   click_annulla
@@ -342,6 +351,8 @@ mapped_dlls() {
   unix_pid=$(xdotool getwindowpid "$window") || fail "the dialog's window names no process"
   grep -o '[^/]*\.dll$' "/proc/$unix_pid/maps" | sort -u
 }
+
+saves_without_edits() { wait_window Corvella; focus "$window"; xdo key Escape; }
 # With both names beside the program, the client is the one named gds32.dll: the
 # wine process maps that file and not fbclient.dll.
 loads_gds32_first() {
@@ -409,6 +420,16 @@ written_as_1250() {
   local expected
   expected="$(sample_tabx_with | sed -e "s/^1|\([^|]*\)|[^|]*|/1|\1|$lodz_1250|/" \
                                      -e "s/^3|\([^|]*\)|[^|]*|/3|\1|$lodz_1250|/")
+21|AggOutletBrenzalIDApertura||NULL
+22|AggOutletBrenzalMagazzino||NULL
+23|AggOutletBrenzalSitoPaginaIdIta||NULL
+24|AggOutletBrenzalSitoPaginaIdEn||NULL"
+  expect_same "$expected" "$(dump_tabx_bytes "$database")" "TABX"
+}
+# The twelve written, the setting nobody touched as the very bytes that were read.
+twelve_written_as_read() {
+  local expected
+  expected="$(sample_tabx_with | sed "s/^3|\([^|]*\)|[^|]*|/3|\1|$invalid_932|/")
 21|AggOutletBrenzalIDApertura||NULL
 22|AggOutletBrenzalMagazzino||NULL
 23|AggOutletBrenzalSitoPaginaIdIta||NULL
@@ -508,7 +529,7 @@ on_old_login() {
 
 if [ -n "$shots" ]; then take_screenshot; fi
 
-# it_IT gives ANSI code page 1252, pl_PL 1250.
+# it_IT gives ANSI code page 1252, pl_PL 1250, ja_JP 932.
 #        what                                                           locale       client folder  argument        the operator                    status TABX afterwards
 run_case "stored settings show; Esc writes the twelve; no password in the command line" \
                                                                         it_IT.UTF-8  "$dist"        stored          shows_stored_then_esc           0      twelve_written
@@ -519,6 +540,8 @@ run_case "code page 1250: stored bytes show as Łódź €, pasted Łódź € s
                                                                         pl_PL.UTF-8  "$dist"        polish          sees_letters_then_pastes_them   0      written_as_1250
 run_case "code page 1250: a letter it lacks (ã) is refused with the report" \
                                                                         pl_PL.UTF-8  "$dist"        polish          pastes_what_1250_lacks          0      unchanged_1250
+run_case "code page 932: stored bytes 61 62 82, invalid in it, saved back unchanged" \
+                                                                        ja_JP.UTF-8  "$dist"        japanese        saves_without_edits             0      twelve_written_as_read
 run_case "gds32.dll and fbclient.dll in the folder: gds32.dll is loaded" it_IT.UTF-8  "$both_names"  stored          loads_gds32_first               0      unchanged
 run_case "no client library in the folder: the gds32.dll report"        it_IT.UTF-8  "$no_client"   stored          sees_missing_library            1      unchanged
 start_in=$planted \

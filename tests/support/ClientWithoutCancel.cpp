@@ -124,6 +124,47 @@ ISC_STATUS ISC_EXPORT isc_dsql_free_statement(ISC_STATUS* status, isc_stmt_handl
     return real(status, statement, option);
 }
 
+ISC_STATUS ISC_EXPORT isc_create_blob2(ISC_STATUS* status, isc_db_handle* database, isc_tr_handle* transaction,
+                                       isc_blob_handle* blob, ISC_QUAD* id, short blockLength, const ISC_SCHAR* block)
+{
+    REAL(isc_create_blob2);
+    return real(status, database, transaction, blob, id, blockLength, block);
+}
+
+ISC_STATUS ISC_EXPORT isc_open_blob2(ISC_STATUS* status, isc_db_handle* database, isc_tr_handle* transaction,
+                                     isc_blob_handle* blob, ISC_QUAD* id, ISC_USHORT blockLength,
+                                     const ISC_UCHAR* block)
+{
+    REAL(isc_open_blob2);
+    return real(status, database, transaction, blob, id, blockLength, block);
+}
+
+ISC_STATUS ISC_EXPORT isc_get_segment(ISC_STATUS* status, isc_blob_handle* blob, unsigned short* length,
+                                      unsigned short bufferLength, ISC_SCHAR* buffer)
+{
+    REAL(isc_get_segment);
+    return real(status, blob, length, bufferLength, buffer);
+}
+
+ISC_STATUS ISC_EXPORT isc_put_segment(ISC_STATUS* status, isc_blob_handle* blob, unsigned short length,
+                                      const ISC_SCHAR* buffer)
+{
+    REAL(isc_put_segment);
+    return real(status, blob, length, buffer);
+}
+
+ISC_STATUS ISC_EXPORT isc_close_blob(ISC_STATUS* status, isc_blob_handle* blob)
+{
+    REAL(isc_close_blob);
+    return real(status, blob);
+}
+
+ISC_STATUS ISC_EXPORT isc_cancel_blob(ISC_STATUS* status, isc_blob_handle* blob)
+{
+    REAL(isc_cancel_blob);
+    return real(status, blob);
+}
+
 ISC_LONG ISC_EXPORT fb_interpret(ISC_SCHAR* buffer, unsigned int length, const ISC_STATUS** status)
 {
     REAL(fb_interpret);

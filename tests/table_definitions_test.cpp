@@ -1,0 +1,295 @@
+// TABX as installations define it, on the private server: the text in a VARCHAR, a
+// text blob or a binary blob; the code as any whole-number type, a dialect-1 NUMERIC
+// (stored as DOUBLE PRECISION) included; the name as CHAR; databases of dialect 1.
+// Each definition is loaded by the real dialog and saved with updates and inserts;
+// TABX is read back through isql, as bytes, so that the check does not go through the
+// client code it checks.
+
+#include "support/AwaitedSave.h"
+#include "support/Connections.h"
+#include "support/FailureOf.h"
+#include "support/FirebirdServer.h"
+#include "support/SampleSettings.h"
+#include "support/StartedDialog.h"
+
+#include "dialog/SettingsCatalogue.h"
+#include "ibx/EIBError.h"
+#include "storage/SettingsTable.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+constexpr qsizetype Settings = qsizetype(SettingsCatalogue.size());
+// Catalogue positions the stored rows are given to; the rest have no row.
+constexpr qsizetype Warehouse = 0; // stored bytes, left as they are
+constexpr qsizetype Driver = 2;    // TESTO NULL, left empty
+constexpr qsizetype Address = 3;   // edited by the operator
+const QString OtherProgramsName = "AltroProgrammaImpostazione";
+
+// "MAGà" and the bytes 81 and 9D, which code page 1252 leaves undefined.
+const QByteArray StoredWarehouse = QByteArray::fromHex("4D4147E0819D");
+const QString TypedAddress = "192.168.1.50 è";
+const QByteArray TypedAddressBytes = QByteArray("192.168.1.50 ") + char(0xE8);
+
+QString hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+// One row of TABX as isql shows it: "CODICE|NOME|TESTO's bytes in hex|UTENTE".
+QString row(qint64 code, const QString& name, const std::optional<QByteArray>& text, std::optional<qint64> user)
+{
+    return QString("%1|%2|%3|%4")
+        .arg(code)
+        .arg(name, text ? hex(*text) : "NULL", user ? QString::number(*user) : "NULL");
+}
+
+// A code as isql shows it, "12", "12.00" or "12.000000000000000", as the whole number
+// it is; anything else as shown.
+QString wholeNumber(const QString& shown)
+{
+    const QRegularExpressionMatch whole = QRegularExpression("^(-?\\d+)(\\.0*)?$").match(shown);
+    return whole.hasMatch() ? whole.captured(1) : shown;
+}
+
+// Every row by CODICE, through isql: a code of any type as its whole value, a name
+// without CHAR's padding, a text of any type as its bytes.
+QStringList tabxAsStored(FirebirdServer& server, const QString& path)
+{
+    const QString listed = server.querySql(
+        path, "SET LIST ON;\nSELECT CODICE AS C, TRIM(NOME) AS N, "
+              "CAST(TESTO AS VARCHAR(8000) CHARACTER SET OCTETS) AS T, UTENTE AS U FROM TABX ORDER BY CODICE;");
+    QStringList rows;
+    QStringList fields;
+    for (const QString& line : listed.split(u'\n')) {
+        const QRegularExpressionMatch field = QRegularExpression("^([CNTU])\\s*(.*?)\\s*$").match(line);
+        if (!field.hasMatch())
+            continue;
+        const QString value = field.captured(2);
+        if (value == "<null>")
+            fields << "NULL";
+        else if (field.captured(1) == "C")
+            fields << wholeNumber(value);
+        else
+            fields << value;
+        if (field.captured(1) == "U") {
+            rows << fields.join(u'|');
+            fields.clear();
+        }
+    }
+    return rows;
+}
+
+QString insertStatement(qint64 code, const QString& name, const QString& textLiteral, const QString& user)
+{
+    return QString("INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (%1, '%2', %3, %4);\n")
+        .arg(code)
+        .arg(name, textLiteral, user);
+}
+
+QWidget* control(TfrmMain& dialog, qsizetype index)
+{
+    return dialog.findChild<QWidget*>(QLatin1String(SettingsCatalogue[std::size_t(index)].controlName));
+}
+
+QString shown(TfrmMain& dialog, qsizetype index)
+{
+    QWidget* widget = control(dialog, index);
+    if (auto* list = qobject_cast<QComboBox*>(widget))
+        return list->currentText();
+    return qobject_cast<QLineEdit*>(widget)->text();
+}
+
+} // namespace
+
+class TableDefinitionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void loadsAndSavesEveryDefinition_data();
+    void loadsAndSavesEveryDefinition();
+    void blobsTakeTextsOfAnyLength_data();
+    void blobsTakeTextsOfAnyLength();
+    void refusesWhatIsNoWholeCodeOrNoText_data();
+    void refusesWhatIsNoWholeCodeOrNoText();
+
+private:
+    QString createTabx(const QString& name, const QString& columns, int dialect);
+
+    std::unique_ptr<FirebirdServer> server;
+    int databases = 0;
+};
+
+void TableDefinitionsTest::initTestCase()
+{
+    server = std::make_unique<FirebirdServer>();
+}
+
+void TableDefinitionsTest::cleanupTestCase()
+{
+    server.reset();
+}
+
+QString TableDefinitionsTest::createTabx(const QString& name, const QString& columns, int dialect)
+{
+    return server->createDatabase(QString("%1-%2.fdb").arg(++databases).arg(name),
+                                  "CREATE TABLE TABX (" + columns + ");\nCOMMIT;\n", dialect);
+}
+
+void TableDefinitionsTest::loadsAndSavesEveryDefinition_data()
+{
+    QTest::addColumn<QString>("codice");
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<qint64>("highestCode"); // a user's row holds it: users' rows count too
+
+    const QString integer = "INTEGER", varchar = "VARCHAR(100)", text = "VARCHAR(1024)";
+    QTest::newRow("recommended types") << integer << varchar << text << 3 << qint64(20);
+    QTest::newRow("TESTO a wider VARCHAR") << integer << varchar << "VARCHAR(8000)" << 3 << qint64(20);
+    QTest::newRow("TESTO BLOB SUB_TYPE TEXT") << integer << varchar << "BLOB SUB_TYPE TEXT" << 3 << qint64(20);
+    QTest::newRow("TESTO BLOB SUB_TYPE 0 (binary)") << integer << varchar << "BLOB SUB_TYPE 0" << 3 << qint64(20);
+    QTest::newRow("CODICE SMALLINT") << "SMALLINT" << varchar << text << 3 << qint64(32000);
+    QTest::newRow("CODICE BIGINT past 2^31") << "BIGINT" << varchar << text << 3 << qint64(5'000'000'000);
+    QTest::newRow("CODICE NUMERIC(18,0)") << "NUMERIC(18,0)" << varchar << text << 3 << qint64(900'000'000'000);
+    QTest::newRow("CODICE NUMERIC(18,2), whole codes")
+        << "NUMERIC(18,2)" << varchar << text << 3 << qint64(900'000'000'000);
+    QTest::newRow("CODICE DOUBLE PRECISION, whole codes")
+        << "DOUBLE PRECISION" << varchar << text << 3 << qint64(9'000'000'000);
+    QTest::newRow("NOME CHAR(100)") << integer << "CHAR(100)" << text << 3 << qint64(20);
+    QTest::newRow("dialect 1, recommended types") << integer << varchar << text << 1 << qint64(20);
+    QTest::newRow("dialect 1, CODICE NUMERIC(15,0) stored as DOUBLE PRECISION")
+        << "NUMERIC(15,0)" << varchar << text << 1 << qint64(9'000'000'000);
+    QTest::newRow("dialect 1, TESTO BLOB SUB_TYPE TEXT")
+        << integer << varchar << "BLOB SUB_TYPE TEXT" << 1 << qint64(20);
+}
+
+void TableDefinitionsTest::loadsAndSavesEveryDefinition()
+{
+    QFETCH(QString, codice);
+    QFETCH(QString, nome);
+    QFETCH(QString, testo);
+    QFETCH(int, dialect);
+    QFETCH(qint64, highestCode);
+    const QString path = createTabx(
+        "definition", QString("CODICE %1, NOME %2, TESTO %3, UTENTE INTEGER").arg(codice, nome, testo), dialect);
+    const qint64 first = highestCode - 4;
+    server->execSql(path, insertStatement(first, settingName(Warehouse), "x'" + hex(StoredWarehouse) + "'", "NULL") +
+                              insertStatement(first + 1, settingName(Driver), "NULL", "NULL") +
+                              insertStatement(first + 2, settingName(Address), "'10.0.0.1'", "NULL") +
+                              insertStatement(first + 3, OtherProgramsName, "'non toccare'", "NULL") +
+                              insertStatement(highestCode, settingName(Address), "'utente'", "42"));
+    const QStringList before = tabxAsStored(*server, path);
+    QCOMPARE(before.size(), 5);
+
+    StartedDialog dialog(HostArgument(server->server(), path, "SYSDBA", server->password()));
+    QVERIFY2(dialog.isOpen(), qPrintable(dialog.reportTexts().join(u'\n')));
+    for (qsizetype index = 0; index < Settings; ++index) {
+        const QString expected = index == Warehouse ? "MAGà\u0081\u009D"
+                                 : index == Address ? "10.0.0.1"
+                                 : index == 1       ? "driver" // the printer mode: empty shows as "driver"
+                                                    : "";
+        QCOMPARE(shown(*dialog, index), expected);
+    }
+    qobject_cast<QLineEdit*>(control(*dialog, Address))->setText(TypedAddress);
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
+    QCOMPARE(dialog.reportTexts(), QStringList());
+    QVERIFY(!dialog->isVisible());
+
+    // The stored rows updated in place (the untouched one byte for byte, NULL as the
+    // empty text), the settings without a row inserted with the next codes in
+    // catalogue order, the user's row and the other program's left as they were.
+    QStringList expected = {row(first, settingName(Warehouse), StoredWarehouse, std::nullopt),
+                            row(first + 1, settingName(Driver), QByteArray(""), std::nullopt),
+                            row(first + 2, settingName(Address), TypedAddressBytes, std::nullopt), before[3],
+                            before[4]};
+    qint64 next = highestCode;
+    for (qsizetype index = 0; index < Settings; ++index)
+        if (index != Warehouse && index != Driver && index != Address)
+            expected << row(++next, settingName(index), (index == 1 ? "driver" : ""), std::nullopt);
+    QCOMPARE(tabxAsStored(*server, path), expected);
+}
+
+void TableDefinitionsTest::blobsTakeTextsOfAnyLength_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::newRow("text blob") << "BLOB SUB_TYPE TEXT";
+    QTest::newRow("binary blob") << "BLOB SUB_TYPE 0";
+}
+
+// Longer than a VARCHAR can be and than one segment: the stored text is read whole
+// and written back byte for byte, a longer one is written whole, by update and by
+// insert.
+void TableDefinitionsTest::blobsTakeTextsOfAnyLength()
+{
+    QFETCH(QString, testo);
+    const QString path =
+        createTabx("long", "CODICE INTEGER, NOME VARCHAR(100), TESTO " + testo + ", UTENTE INTEGER", 3);
+    QByteArray stored;
+    for (int byte = 0; stored.size() < 70'000; byte = (byte + 7) % 256)
+        stored += char(byte == 0 ? 1 : byte);
+    auto database = Connect(*server, path);
+    {
+        TSettingsWriter writer(*database);
+        writer.WriteBytes("Lungo", stored);
+        const TStoredText read = TSettingsReader(*database).ReadStored("Lungo");
+        QCOMPARE(read.bytes.size(), stored.size());
+        QCOMPARE(read.bytes, stored);
+        QCOMPARE(read.text.size(), stored.size()); // one character a byte in code page 1252
+    }
+    const QString longer(100'000, u'è');
+    WriteSetting(*database, "Lungo", longer);
+    WriteSetting(*database, "Nuovo", longer + "!");
+    QCOMPARE(ReadSetting(*database, "Lungo"), longer);
+    QCOMPARE(ReadSetting(*database, "Nuovo"), longer + "!");
+    QCOMPARE(server->querySql(path, "SELECT OCTET_LENGTH(TESTO) FROM TABX ORDER BY CODICE;")
+                 .split(QRegularExpression("\\s+")),
+             (QStringList{"100000", "100001"}));
+}
+
+void TableDefinitionsTest::refusesWhatIsNoWholeCodeOrNoText_data()
+{
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<QString>("storedCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a DOUBLE PRECISION code of 2.5") << "CODICE DOUBLE PRECISION, NOME VARCHAR(100), TESTO "
+                                                       "VARCHAR(100), UTENTE INTEGER"
+                                                    << 3 << "2.5"
+                                                    << "Field NUOVOCODICE holds 3.5, which is not a whole number";
+    QTest::newRow("a dialect-1 NUMERIC(15,2) code of 7.25")
+        << "CODICE NUMERIC(15,2), NOME VARCHAR(100), TESTO VARCHAR(100), UTENTE INTEGER" << 1 << "7.25"
+        << "Field NUOVOCODICE holds 8.25, which is not a whole number";
+    QTest::newRow("a NUMERIC(18,2) code of 7.25")
+        << "CODICE NUMERIC(18,2), NOME VARCHAR(100), TESTO VARCHAR(100), UTENTE INTEGER" << 3 << "7.25"
+        << "Field NUOVOCODICE holds 8.25, which is not a whole number";
+    QTest::newRow("TESTO a blob of another sub type")
+        << "CODICE INTEGER, NOME VARCHAR(100), TESTO BLOB SUB_TYPE -1, UTENTE INTEGER" << 3 << "1"
+        << "Column TESTO has a type that is not supported";
+}
+
+// Nothing is stored: the refusal comes before the insert, the transaction is rolled back.
+void TableDefinitionsTest::refusesWhatIsNoWholeCodeOrNoText()
+{
+    QFETCH(QString, columns);
+    QFETCH(int, dialect);
+    QFETCH(QString, storedCode);
+    QFETCH(QString, message);
+    const QString path = createTabx("refused", columns, dialect);
+    server->execSql(path, "INSERT INTO TABX (CODICE, NOME, UTENTE) VALUES (" + storedCode + ", 'Utente', 3);\n");
+    auto database = Connect(*server, path);
+    QCOMPARE(FailureOf<ibx::EIBError>([&] { WriteSetting(*database, "Nuovo", "testo"); }), message);
+    QCOMPARE(server->querySql(path, "SELECT COUNT(*) FROM TABX;"), QString("1"));
+}
+
+QTEST_MAIN(TableDefinitionsTest)
+#include "table_definitions_test.moc"
