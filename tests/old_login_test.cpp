@@ -4,6 +4,7 @@
 // saves; a password the server refuses is reported as on any other server.
 
 #include "support/AwaitedSave.h"
+#include "support/CatalogueControls.h"
 #include "support/Connections.h"
 #include "support/FirebirdServer.h"
 #include "support/SampleSettings.h"
@@ -22,19 +23,6 @@ namespace {
 const QString Operator = "CORVELLA";
 const QString OperatorPassword = "Vecchio1";
 constexpr qsizetype Settings = qsizetype(SettingsCatalogue.size());
-
-QWidget* control(TfrmMain& dialog, qsizetype index)
-{
-    return dialog.findChild<QWidget*>(QLatin1String(SettingsCatalogue[std::size_t(index)].controlName));
-}
-
-QString shown(TfrmMain& dialog, qsizetype index)
-{
-    QWidget* widget = control(dialog, index);
-    if (auto* list = qobject_cast<QComboBox*>(widget))
-        return list->currentText();
-    return qobject_cast<QLineEdit*>(widget)->text();
-}
 
 } // namespace
 

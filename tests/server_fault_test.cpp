@@ -4,6 +4,7 @@
 // platform, and the start failures also run the real program.
 
 #include "support/AwaitedSave.h"
+#include "support/CatalogueControls.h"
 #include "support/Connections.h"
 #include "support/FailedStart.h"
 #include "support/FailureOf.h"
@@ -170,8 +171,6 @@ private slots:
 
 private:
     QString argumentFor(const QString& server, const QString& databasePath) const;
-    static QWidget* control(TfrmMain& dialog, qsizetype index);
-    static QString shown(TfrmMain& dialog, qsizetype index);
     static void type(TfrmMain& dialog, qsizetype index, const QString& text);
 
     std::unique_ptr<FirebirdServer> server;
@@ -216,19 +215,6 @@ void ServerFaultTest::refusedCloseAtTheEndIsReportedUnderTheProgramName()
 QString ServerFaultTest::argumentFor(const QString& serverName, const QString& databasePath) const
 {
     return HostArgument(serverName, databasePath, Operator, OperatorPassword);
-}
-
-QWidget* ServerFaultTest::control(TfrmMain& dialog, qsizetype index)
-{
-    return dialog.findChild<QWidget*>(QLatin1String(SettingsCatalogue[index].controlName));
-}
-
-QString ServerFaultTest::shown(TfrmMain& dialog, qsizetype index)
-{
-    QWidget* widget = control(dialog, index);
-    if (auto* list = qobject_cast<QComboBox*>(widget))
-        return list->currentText();
-    return qobject_cast<QLineEdit*>(widget)->text();
 }
 
 void ServerFaultTest::type(TfrmMain& dialog, qsizetype index, const QString& text)

@@ -8,6 +8,7 @@
 // before Firebird 2.5 do (support/ClientWithoutCancel.cpp).
 
 #include "support/AwaitedSave.h"
+#include "support/CatalogueControls.h"
 #include "support/Connections.h"
 #include "support/FirebirdServer.h"
 #include "support/LinkProxy.h"
@@ -123,8 +124,6 @@ private:
     QList<TabxRow> rows();
     QList<TabxRow> rowsWith(qsizetype newUpTo);
     qint64 writesOf(qsizetype index);
-    static QWidget* control(TfrmMain& dialog, qsizetype index);
-    static QString shown(TfrmMain& dialog, qsizetype index);
     static void typeNewTexts(TfrmMain& dialog);
 
     std::unique_ptr<FirebirdServer> server;
@@ -179,19 +178,6 @@ QList<TabxRow> SlowLinkTest::rowsWith(qsizetype newUpTo)
 qint64 SlowLinkTest::writesOf(qsizetype index)
 {
     return countOf(*database, "SELECT COUNT(*) AS V FROM TABX_WRITES WHERE NOME = '" + settingName(index) + "'");
-}
-
-QWidget* SlowLinkTest::control(TfrmMain& dialog, qsizetype index)
-{
-    return dialog.findChild<QWidget*>(QLatin1String(SettingsCatalogue[std::size_t(index)].controlName));
-}
-
-QString SlowLinkTest::shown(TfrmMain& dialog, qsizetype index)
-{
-    QWidget* widget = control(dialog, index);
-    if (auto* list = qobject_cast<QComboBox*>(widget))
-        return list->currentText();
-    return qobject_cast<QLineEdit*>(widget)->text();
 }
 
 void SlowLinkTest::typeNewTexts(TfrmMain& dialog)

@@ -6,6 +6,7 @@
 // client code it checks.
 
 #include "support/AwaitedSave.h"
+#include "support/CatalogueControls.h"
 #include "support/Connections.h"
 #include "support/FailureOf.h"
 #include "support/FirebirdServer.h"
@@ -90,19 +91,6 @@ QString insertStatement(qint64 code, const QString& name, const QString& textLit
     return QString("INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (%1, '%2', %3, %4);\n")
         .arg(code)
         .arg(name, textLiteral, user);
-}
-
-QWidget* control(TfrmMain& dialog, qsizetype index)
-{
-    return dialog.findChild<QWidget*>(QLatin1String(SettingsCatalogue[std::size_t(index)].controlName));
-}
-
-QString shown(TfrmMain& dialog, qsizetype index)
-{
-    QWidget* widget = control(dialog, index);
-    if (auto* list = qobject_cast<QComboBox*>(widget))
-        return list->currentText();
-    return qobject_cast<QLineEdit*>(widget)->text();
 }
 
 } // namespace

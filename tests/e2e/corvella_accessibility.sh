@@ -199,16 +199,6 @@ argument() {
   printf 'Codice_utente 1 DBServer %s DBalias %s DBuser SYSDBA DBpassword %s' "$2" "$1" "$FB_PASSWORD"
 }
 
-start_app() {
-  program_runs=$((program_runs + 1))
-  program_log="$work/corvella-$program_runs.log"
-  # xcb even if the caller's environment picks another platform (ctest's other tests
-  # run offscreen).
-  env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$runtime" \
-    "$binary" "$@" >"$program_log" 2>&1 </dev/null &
-  program_pid=$!
-}
-
 # Every control with the caption of its label, and its role, tab by tab:
 # <tab>|<role>|<caption>
 CONTROLS=(

@@ -130,16 +130,6 @@ argument() {
   printf 'Codice_utente 1 DBServer %s DBalias %s DBuser SYSDBA DBpassword %s' "$FB_SERVER" "$1" "$2"
 }
 
-start_app() {
-  program_runs=$((program_runs + 1))
-  program_log="$work/corvella-$program_runs.log"
-  # xcb even if the caller's environment picks another platform (ctest's other tests
-  # run offscreen); a private runtime folder keeps Qt quiet about a missing one.
-  env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
-    "$binary" "$@" >"$program_log" 2>&1 </dev/null &
-  program_pid=$!
-}
-
 # The start's progress window, $1: its "Annulla" button sits at the bottom right,
 # 16 pixels from the right edge and 12 from the bottom, 120 x 27.
 click_progress_annulla() {

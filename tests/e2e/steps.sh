@@ -108,6 +108,20 @@ put_on_clipboard() {
   fail "the clipboard does not take the text $1"
 }
 
+# --- the program -----------------------------------------------------------------
+
+# Starts the Linux program ($binary) on the private X server with the given arguments,
+# its output in a log of its own (program_log); the caller counts program_runs from 0.
+start_app() {
+  program_runs=$((program_runs + 1))
+  program_log="$work/corvella-$program_runs.log"
+  # xcb even if the caller's environment picks another platform (ctest's other tests
+  # run offscreen); a private runtime folder keeps Qt quiet about a missing one.
+  env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
+    "$binary" "$@" >"$program_log" 2>&1 </dev/null &
+  program_pid=$!
+}
+
 # --- the program's end ------------------------------------------------------------
 
 # Waits up to 30 s for the program (program_pid) to end; fails unless its status is
