@@ -29,12 +29,16 @@ int main(int argc, char** argv)
 
     TProcessArguments arguments(argc, argv);
     TfrmMain frmMain(arguments);
-    // Abandoned while the attachment may still wait on the network: nothing to wait for.
-    if (frmMain.startAbandoned())
-        std::_Exit(EXIT_FAILURE);
-    // A failed start has been reported already; the host learns of it by the status.
-    if (!frmMain.readyToSave())
+    switch (frmMain.startOutcome()) {
+    case TStartOutcome::Ready:
+        frmMain.show();
+        return QApplication::exec();
+    case TStartOutcome::Failed:
+        // Reported already; the host learns of it by the status.
         return EXIT_FAILURE;
-    frmMain.show();
-    return QApplication::exec();
+    case TStartOutcome::Abandoned:
+        // The attachment may still wait on the network: nothing to wait for.
+        std::_Exit(EXIT_FAILURE);
+    }
+    return EXIT_FAILURE;
 }

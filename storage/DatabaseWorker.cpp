@@ -120,7 +120,7 @@ void TDatabaseWorker::runOpen(const QString& databaseName, const QString& user, 
         FDatabase->open();
         emit opened();
     } catch (const std::exception& failure) {
-        emit failed(FailureMessage(failure));
+        emit startFailed(FailureMessage(failure));
     }
 }
 
@@ -138,7 +138,7 @@ void TDatabaseWorker::runLoad(const QStringList& names)
         } // nothing stays prepared while the dialog waits for the operator
         emit loaded();
     } catch (const std::exception& failure) {
-        emit failed(FailureMessage(failure));
+        emit startFailed(FailureMessage(failure));
     }
 }
 
@@ -167,8 +167,8 @@ void TDatabaseWorker::runSave(const QStringList& names, const QList<TSettingLabe
         if (failure.cancelled() && FInterrupted)
             emit interrupted(int(index));
         else
-            emit failed(FailureMessage(failure));
+            emit saveFailed(FailureMessage(failure));
     } catch (const std::exception& failure) {
-        emit failed(FailureMessage(failure));
+        emit saveFailed(FailureMessage(failure));
     }
 }
