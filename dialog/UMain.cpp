@@ -7,7 +7,6 @@
 #include "commandline/ProcessArguments.h"
 #include "common/Exception.h"
 #include "common/ParameterList.h"
-#include "ibx/ClientLibrary.h"
 #include "storage/DatabaseWorker.h"
 
 #include <QCloseEvent>
@@ -63,10 +62,7 @@ QList<TSettingLabel> SettingLabels(const Controls& controls)
 
 } // namespace
 
-TfrmMain::TfrmMain(TProcessArguments& arguments, QWidget* parent)
-    : TfrmMain(arguments, ibx::ClientLibrary::defaultFileNames(), parent)
-{
-}
+TfrmMain::TfrmMain(TProcessArguments& arguments, QWidget* parent) : TfrmMain(arguments, QStringList(), parent) {}
 
 TfrmMain::TfrmMain(TProcessArguments& arguments, const QStringList& clientLibrary, QWidget* parent)
     : QWidget(parent), FArguments(arguments), FClientLibrary(clientLibrary)

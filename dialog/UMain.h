@@ -31,7 +31,8 @@ class TfrmMain : public QWidget {
 public:
     // The client library is the platform's own.
     explicit TfrmMain(TProcessArguments& arguments, QWidget* parent = nullptr);
-    // The client library is the first of these file names that loads.
+    // The client library is the first of these file names that loads; none given,
+    // the platform's own.
     TfrmMain(TProcessArguments& arguments, const QStringList& clientLibrary, QWidget* parent = nullptr);
     ~TfrmMain() override;
 

@@ -26,11 +26,10 @@ public:
     static QStringList candidatesFor(const QString& fileName);
 
     // The first of the names that loads and has every function the program cannot do
-    // without; a name that does not load, or lacks one of them, is freed and gives way
-    // to the next. fb_cancel_operation may be missing (ClientApi). Throws EIBError
-    // "InterBase library %s not found in the path. ..." naming the first when no name
-    // serves.
-    static std::shared_ptr<const ClientLibrary> load(const QStringList& fileNames = defaultFileNames());
+    // without (none given: the platform's own, defaultFileNames); a name that does not load, or lacks one of them, is
+    // freed and gives way to the next. fb_cancel_operation may be missing (ClientApi). Throws EIBError "InterBase
+    // library %s not found in the path. ..." naming the first when no name serves.
+    static std::shared_ptr<const ClientLibrary> load(const QStringList& fileNames = {});
 
     ClientLibrary(const ClientLibrary&) = delete;
     ClientLibrary& operator=(const ClientLibrary&) = delete;

@@ -113,10 +113,8 @@ void TDatabaseWorker::runOpen(const QString& databaseName, const QString& user, 
 {
     try {
         FDatabase->setDatabaseName(databaseName);
-        QStringList& params = FDatabase->params();
-        params.clear();
-        params << QStringLiteral("user_name=") + user;
-        params << QStringLiteral("password=") + password;
+        FDatabase->setUserName(user);
+        FDatabase->setPassword(password);
         FDatabase->open();
         emit opened();
     } catch (const std::exception& failure) {
