@@ -6,6 +6,7 @@
 
 #include "commandline/ProcessArguments.h"
 #include "dialog/AccessibilityFactory.h"
+#include "dialog/ProgramWindow.h"
 #include "dialog/UMain.h"
 #include "dialog/WindowIcon.h"
 
@@ -22,7 +23,7 @@ int main(int argc, char** argv)
     // argument is the host's whatever it looks like, so Qt sees only the program name.
     int applicationArgc = std::min(argc, 1);
     QApplication application(applicationArgc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvella"));
+    QApplication::setApplicationName(ProgramTitle());
     InstallAccessibilityFactory();
     // Every window, the start's reports and progress included, and so the taskbar button.
     QApplication::setWindowIcon(CorvellaWindowIcon());

@@ -2,6 +2,7 @@
 
 #include "ControlBinding.h"
 #include "ErrorReport.h"
+#include "ProgramWindow.h"
 #include "SaveWait.h"
 #include "commandline/CommandLine.h"
 #include "commandline/ProcessArguments.h"
@@ -80,7 +81,7 @@ void TfrmMain::FormCreate()
     FParams = std::make_unique<TParameterList>();
     FDatabase = std::make_unique<TDatabaseWorker>(FClientLibrary);
     FStartOutcome = TStartOutcome::Failed;
-    setWindowTitle(QStringLiteral("Corvella"));
+    setWindowTitle(ProgramTitle());
     std::optional<QString> failure;
     std::unique_ptr<TStartupWait> wait;
     try {
@@ -126,9 +127,8 @@ void TfrmMain::FormDestroy()
     // every unhandled failure gets, and the program still ends normally.
     if (!FDatabase)
         return;
-    const QString failure = FDatabase->close();
-    if (!failure.isEmpty())
-        QMessageBox::critical(nullptr, QStringLiteral("Corvella"), failure);
+    if (const std::optional<QString> failure = FDatabase->close())
+        QMessageBox::critical(nullptr, ProgramTitle(), *failure);
     // A client that cannot drop a connection gone silent left its detach waiting on
     // the network: the end of the process drops the connection without waiting.
     if (FDatabase->closeLeftWaiting())
@@ -142,6 +142,7 @@ void TfrmMain::ParseCommandLine()
     FCodiceUtente = UserCodeOf(*FParams);
 }
 
+// Posts the attach to the database thread; TStartupWait hears how it went.
 void TfrmMain::ConnectDatabase()
 {
     FDatabase->open(DatabaseName(), FParams->value(QStringLiteral("dbuser")),
@@ -153,6 +154,7 @@ QString TfrmMain::DatabaseName() const
     return FParams->value(QStringLiteral("dbserver")) + u':' + FParams->value(QStringLiteral("dbalias"));
 }
 
+// Posts the load to the database thread; TStartupWait hears how it went.
 void TfrmMain::LoadSettings()
 {
     FDatabase->load(SettingNames()); // each text comes back to TakeSettingText, in catalogue order

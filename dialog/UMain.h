@@ -82,6 +82,8 @@ private:
     std::unique_ptr<TDatabaseWorker> FDatabase;
     std::unique_ptr<TSaveWait> FSaveWait; // built with the controls, its busy line among them
     TStartOutcome FStartOutcome = TStartOutcome::Failed;
+    // The host's user code, kept as part of what the host said though nothing reads it:
+    // the settings edited are the global ones.
     qint32 FCodiceUtente = 0;
     QPointer<QWidget> FFocusBeforeSave;
 };

@@ -4,14 +4,13 @@
 
 #include "DialogButton.h"
 #include "DialogFont.h"
+#include "ProgramWindow.h"
 #include "TypingLimit.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -82,7 +81,7 @@ void TfrmMain::CreateControls()
 
     SetTabOrder();
     PageControlMain->setFocus();
-    move(QGuiApplication::primaryScreen()->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 }
 
 QWidget* TfrmMain::CreateSettingRow(QWidget* tabSheet, const TSettingRow& setting)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ApiHandle.h"
+
 #include <QLibrary>
 #include <QString>
 #include <QStringList>
@@ -9,9 +11,6 @@
 namespace ibx {
 
 struct ClientApi;
-
-// The handle type of the client library's attachments, transactions and statements.
-using ApiHandle = unsigned int;
 
 // The InterBase-API client library, loaded at run time so that a machine without it
 // gets an error report instead of a loader failure. Shared by every object made

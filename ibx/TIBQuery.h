@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClientLibrary.h"
+#include "ApiHandle.h"
 
 #include <QByteArray>
 #include <QString>

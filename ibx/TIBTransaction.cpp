@@ -56,7 +56,7 @@ void TIBTransaction::rollbackIgnoringFailure() noexcept
     for (int attempt = 0; attempt < RollbackAttempts; ++attempt) {
         ISC_STATUS_ARRAY status;
         CallReportingStatus(FDatabase.api(), status, &ClientApi::rollback_transaction, &FHandle);
-        if (status[0] != 1 || status[1] == 0) {
+        if (!Failed(status)) {
             FHandle = 0;
             return;
         }

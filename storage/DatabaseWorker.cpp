@@ -50,12 +50,12 @@ void TDatabaseWorker::save(const QStringList& names, const QList<TSettingLabel>&
     post([this, names, labels, texts] { runSave(names, labels, texts); });
 }
 
-QString TDatabaseWorker::close()
+std::optional<QString> TDatabaseWorker::close()
 {
     const auto requested = std::chrono::steady_clock::now();
     // Shared with the request, which may outlive this call (closeLeftWaiting).
     struct TDetach {
-        QString failure;
+        std::optional<QString> failure;
         QSemaphore done;
     };
     const auto detach = std::make_shared<TDetach>();
@@ -156,9 +156,9 @@ void TDatabaseWorker::runSave(const QStringList& names, const QList<TSettingLabe
             }
         } // the statements are freed before the dialog learns the save is over
         emit saved();
-    } catch (const TWriteInterrupted&) {
+    } catch (const EWriteInterrupted&) {
         emit interrupted(int(index));
-    } catch (const TCommitUnconfirmed& failure) {
+    } catch (const ECommitUnconfirmed& failure) {
         emit unconfirmed(int(index), FailureMessage(failure));
     } catch (const ibx::EIBError& failure) {
         // The server's cancel of a statement it was executing ends the save alike.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 
 // The dialog's one attachment, owned by a thread of its own: every call into the
 // client library runs there, so the window keeps painting and answering whatever the
@@ -46,9 +47,9 @@ public:
     void save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
     // Detaches when attached and waits for it, for as long as abortWhenStalled allows
     // from now; the failure's message, the program's own when the server did not
-    // answer in time, or the empty text. With a client that cannot drop the
+    // answer in time, or nullopt when it detached. With a client that cannot drop the
     // connection, the detach is left waiting then (closeLeftWaiting).
-    QString close();
+    std::optional<QString> close();
     // The last close gave up on a detach that the client could not stop: the thread
     // is still in it, so only the end of the process ends it (and the connection).
     bool closeLeftWaiting() const { return FCloseLeftWaiting; }

@@ -92,7 +92,7 @@ TSettingsWriter::TSettingsWriter(ibx::TIBDatabase& database, const std::atomic<b
 void TSettingsWriter::StopIfInterrupted() const
 {
     if (FInterrupted && *FInterrupted)
-        throw TWriteInterrupted();
+        throw EWriteInterrupted();
 }
 
 TIBQuery& TSettingsWriter::QueryFor(std::optional<TIBQuery>& query, const QStringList& lines)
@@ -146,7 +146,7 @@ void TSettingsWriter::WriteBytes(const QString& settingName, const QByteArray& b
         transaction.commit();
     } catch (const ibx::EIBError& failure) {
         if (failure.connectionLost())
-            throw TCommitUnconfirmed(failure.message());
+            throw ECommitUnconfirmed(FailureMessage(failure));
         throw;
     }
 }
