@@ -6,6 +6,7 @@
 
 #include "commandline/ProcessArguments.h"
 #include "dialog/AccessibilityFactory.h"
+#include "dialog/ProgramWindow.h"
 #include "dialog/UMain.h"
 #include "dialog/WindowIcon.h"
 
@@ -22,19 +23,23 @@ int main(int argc, char** argv)
     // argument is the host's whatever it looks like, so Qt sees only the program name.
     int applicationArgc = std::min(argc, 1);
     QApplication application(applicationArgc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvella"));
+    QApplication::setApplicationName(ProgramTitle());
     InstallAccessibilityFactory();
     // Every window, the start's reports and progress included, and so the taskbar button.
     QApplication::setWindowIcon(CorvellaWindowIcon());
 
     TProcessArguments arguments(argc, argv);
     TfrmMain frmMain(arguments);
-    // Abandoned while the attachment may still wait on the network: nothing to wait for.
-    if (frmMain.startAbandoned())
-        std::_Exit(EXIT_FAILURE);
-    // A failed start has been reported already; the host learns of it by the status.
-    if (!frmMain.readyToSave())
+    switch (frmMain.startOutcome()) {
+    case TStartOutcome::Ready:
+        frmMain.show();
+        return QApplication::exec();
+    case TStartOutcome::Failed:
+        // Reported already; the host learns of it by the status.
         return EXIT_FAILURE;
-    frmMain.show();
-    return QApplication::exec();
+    case TStartOutcome::Abandoned:
+        // The attachment may still wait on the network: nothing to wait for.
+        std::_Exit(EXIT_FAILURE);
+    }
+    return EXIT_FAILURE;
 }

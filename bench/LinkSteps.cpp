@@ -36,7 +36,8 @@ std::unique_ptr<ibx::TIBDatabase> ConnectThrough(const TLinkProxy& proxy, const 
 {
     auto database = std::make_unique<ibx::TIBDatabase>();
     database->setDatabaseName(proxy.server() + u':' + path);
-    database->params() << QStringLiteral("user_name=") + User << QStringLiteral("password=") + server.password();
+    database->setUserName(User);
+    database->setPassword(server.password());
     database->open();
     return database;
 }

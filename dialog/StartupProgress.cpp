@@ -1,19 +1,18 @@
 #include "StartupProgress.h"
 
 #include "DialogFont.h"
+#include "ProgramWindow.h"
 #include "WaitIndicator.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 TStartupProgress::TStartupProgress(const QString& databaseName, const QElapsedTimer& since, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmAvvio"));
-    setWindowTitle(QStringLiteral("Corvella"));
+    setWindowTitle(ProgramTitle());
     setFont(DialogFont());
 
     waitStato = new TWaitIndicator(QStringLiteral("Stato"), this);
@@ -43,7 +42,7 @@ void TStartupProgress::showReading(const QString& what)
 void TStartupProgress::appear()
 {
     adjustSize();
-    move(QGuiApplication::primaryScreen()->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
     show();
     activateWindow();
 }

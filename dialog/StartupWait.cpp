@@ -21,7 +21,7 @@ TStartupWait::TStartupWait(TDatabaseWorker& database, const QString& databaseNam
     connect(&database, &TDatabaseWorker::opened, this, [this] { showReading(0); });
     connect(&database, &TDatabaseWorker::settingRead, this, &TStartupWait::takeText);
     connect(&database, &TDatabaseWorker::loaded, this, [this] { finish(std::nullopt); });
-    connect(&database, &TDatabaseWorker::failed, this, [this](const QString& message) { finish(message); });
+    connect(&database, &TDatabaseWorker::startFailed, this, [this](const QString& message) { finish(message); });
     FProgressDelay.setSingleShot(true);
     FProgressDelay.setInterval(ShowProgressAfter);
     connect(&FProgressDelay, &QTimer::timeout, this, &TStartupWait::showProgress);

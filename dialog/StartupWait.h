@@ -14,6 +14,10 @@
 class TDatabaseWorker;
 class TStartupProgress;
 
+// How the start ended: the dialog is ready to save; or the start failed (and was
+// reported); or the operator gave it up before it ended.
+enum class TStartOutcome { Ready, Failed, Abandoned };
+
 // The operator's side of the start, while the database thread attaches and loads:
 // each text read goes to the dialog as it comes, and a start that keeps the operator
 // waiting shows the progress window, with the setting being read and "Annulla".

@@ -2,13 +2,12 @@
 
 #include "ControlBinding.h"
 #include "ErrorReport.h"
-#include "StartupWait.h"
-#include "WaitIndicator.h"
+#include "ProgramWindow.h"
+#include "SaveWait.h"
 #include "commandline/CommandLine.h"
 #include "commandline/ProcessArguments.h"
 #include "common/Exception.h"
 #include "common/ParameterList.h"
-#include "ibx/ClientLibrary.h"
 #include "storage/DatabaseWorker.h"
 
 #include <QCloseEvent>
@@ -19,15 +18,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include <chrono>
 #include <cstdlib>
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// How long a save may keep the operator waiting before the window says so.
-constexpr auto ShowWaitingAfter = 500ms;
 
 // The setting as the operator knows it: its label's caption without the colon, in
 // double quotes.
@@ -70,19 +63,11 @@ QList<TSettingLabel> SettingLabels(const Controls& controls)
 
 } // namespace
 
-TfrmMain::TfrmMain(TProcessArguments& arguments, QWidget* parent)
-    : TfrmMain(arguments, ibx::ClientLibrary::defaultFileNames(), parent)
-{
-}
+TfrmMain::TfrmMain(TProcessArguments& arguments, QWidget* parent) : TfrmMain(arguments, QStringList(), parent) {}
 
 TfrmMain::TfrmMain(TProcessArguments& arguments, const QStringList& clientLibrary, QWidget* parent)
     : QWidget(parent), FArguments(arguments), FClientLibrary(clientLibrary)
 {
-    FBusyLineDelay.setSingleShot(true);
-    FBusyLineDelay.setInterval(ShowWaitingAfter);
-    FAbortDelay.setSingleShot(true);
-    connect(&FBusyLineDelay, &QTimer::timeout, this, &TfrmMain::ShowBusyLine);
-    connect(&FAbortDelay, &QTimer::timeout, this, &TfrmMain::AbortSave);
     FormCreate();
 }
 
@@ -95,8 +80,8 @@ void TfrmMain::FormCreate()
 {
     FParams = std::make_unique<TParameterList>();
     FDatabase = std::make_unique<TDatabaseWorker>(FClientLibrary);
-    FReadyToSave = false;
-    setWindowTitle(QStringLiteral("Corvella"));
+    FStartOutcome = TStartOutcome::Failed;
+    setWindowTitle(ProgramTitle());
     std::optional<QString> failure;
     std::unique_ptr<TStartupWait> wait;
     try {
@@ -112,22 +97,28 @@ void TfrmMain::FormCreate()
     CreateControls();
     if (!failure)
         failure = wait->run();
-    FStartAbandoned = wait && wait->abandoned();
-    wait.reset(); // from here the database's signals are the save's
-    connect(FDatabase.get(), &TDatabaseWorker::writing, this, &TfrmMain::ShowWriting);
-    connect(FDatabase.get(), &TDatabaseWorker::saved, this, &TfrmMain::Saved);
-    connect(FDatabase.get(), &TDatabaseWorker::interrupted, this, &TfrmMain::SaveInterrupted);
-    connect(FDatabase.get(), &TDatabaseWorker::unconfirmed, this, &TfrmMain::SaveUnconfirmed);
-    connect(FDatabase.get(), &TDatabaseWorker::failed, this, &TfrmMain::ReportSaveFailure);
-    if (FStartAbandoned)
+    if (wait && wait->abandoned()) {
+        FStartOutcome = TStartOutcome::Abandoned;
         return;
+    }
     if (!failure) {
-        FReadyToSave = true;
+        FStartOutcome = TStartOutcome::Ready;
         PageControlMain->setCurrentIndex(0);
         return;
     }
-    FReadyToSave = false;
     ShowErrorReport(QStringLiteral("Impossibile inizializzare Corvella:"), *failure);
+}
+
+void TfrmMain::CreateSaveWait()
+{
+    FSaveWait = std::make_unique<TSaveWait>(*FDatabase, SettingCaptions(), *Panel1);
+    connect(FSaveWait.get(), &TSaveWait::saved, this, &QWidget::close); // the controls stay disabled
+    connect(FSaveWait.get(), &TSaveWait::failed, this, &TfrmMain::ReportSaveFailure);
+}
+
+bool TfrmMain::saving() const
+{
+    return FSaveWait && FSaveWait->waiting();
 }
 
 void TfrmMain::FormDestroy()
@@ -136,9 +127,8 @@ void TfrmMain::FormDestroy()
     // every unhandled failure gets, and the program still ends normally.
     if (!FDatabase)
         return;
-    const QString failure = FDatabase->close();
-    if (!failure.isEmpty())
-        QMessageBox::critical(nullptr, QStringLiteral("Corvella"), failure);
+    if (const std::optional<QString> failure = FDatabase->close())
+        QMessageBox::critical(nullptr, ProgramTitle(), *failure);
     // A client that cannot drop a connection gone silent left its detach waiting on
     // the network: the end of the process drops the connection without waiting.
     if (FDatabase->closeLeftWaiting())
@@ -152,6 +142,7 @@ void TfrmMain::ParseCommandLine()
     FCodiceUtente = UserCodeOf(*FParams);
 }
 
+// Posts the attach to the database thread; TStartupWait hears how it went.
 void TfrmMain::ConnectDatabase()
 {
     FDatabase->open(DatabaseName(), FParams->value(QStringLiteral("dbuser")),
@@ -163,6 +154,7 @@ QString TfrmMain::DatabaseName() const
     return FParams->value(QStringLiteral("dbserver")) + u':' + FParams->value(QStringLiteral("dbalias"));
 }
 
+// Posts the load to the database thread; TStartupWait hears how it went.
 void TfrmMain::LoadSettings()
 {
     FDatabase->load(SettingNames()); // each text comes back to TakeSettingText, in catalogue order
@@ -178,126 +170,38 @@ void TfrmMain::TakeSettingText(int index, const QString& text)
 
 void TfrmMain::btnChiudiClick()
 {
-    if (!FReadyToSave || saving())
+    if (!readyToSave() || saving())
         return;
     // The texts are taken now, in catalogue order; a control that gives none ends the
     // list, and is reported once the settings before it are written.
     QStringList texts;
-    FUnreadTextFailure.reset();
+    std::optional<QString> unreadTextFailure;
     try {
         for (QWidget* control : FSettingControls)
             texts << GetControlValue(control);
     } catch (const std::exception& failure) {
-        FUnreadTextFailure = FailureMessage(failure);
+        unreadTextFailure = FailureMessage(failure);
     }
     FFocusBeforeSave = focusWidget();
-    SetBusy(true);
+    SetControlsEnabled(false);
+    FSaveWait->begin(std::move(unreadTextFailure));
     FDatabase->save(SettingNames(), SettingLabels(FSettingControls), texts);
-}
-
-void TfrmMain::Saved()
-{
-    if (!saving())
-        return;
-    if (FUnreadTextFailure) {
-        ReportSaveFailure(*FUnreadTextFailure);
-        return;
-    }
-    FSaveStep = TSaveStep::None;
-    EndBusyLine();
-    close(); // the controls stay disabled: nothing can start another save
-}
-
-void TfrmMain::SaveInterrupted(int index)
-{
-    if (!saving())
-        return;
-    const QString before = index == 0 ? QStringLiteral("nessuna impostazione è stata salvata.")
-                                      : QStringLiteral("le impostazioni precedenti sono state salvate.");
-    ReportSaveFailure(
-        QStringLiteral("Salvataggio interrotto prima di %1: %2").arg(SettingCaption(std::size_t(index)), before));
-}
-
-void TfrmMain::SaveUnconfirmed(int index, const QString& message)
-{
-    if (!saving())
-        return;
-    const QString before = index == 0 ? QStringLiteral("nessun'altra impostazione è stata salvata.")
-                                      : QStringLiteral("le impostazioni precedenti sono state salvate.");
-    ReportSaveFailure(QStringLiteral("Esito del salvataggio di %1 sconosciuto: la connessione si è interrotta mentre "
-                                     "il server lo confermava, l'impostazione può essere stata salvata o no; %2\r\n%3")
-                          .arg(SettingCaption(std::size_t(index)), before, message));
 }
 
 void TfrmMain::ReportSaveFailure(const QString& message)
 {
-    if (!saving())
-        return;
-    EndBusyLine();
     ShowErrorReport(QStringLiteral("Errore durante il salvataggio automatico:"), message);
-    SetBusy(false);
+    SetControlsEnabled(true);
     // Disabling the controls took the focus away; the dialog is as it was before.
     if (FFocusBeforeSave)
         FFocusBeforeSave->setFocus();
 }
 
-void TfrmMain::SetBusy(bool busy)
+void TfrmMain::SetControlsEnabled(bool enabled)
 {
-    FSaveStep = busy ? TSaveStep::Quiet : TSaveStep::None;
-    PageControlMain->setEnabled(!busy);
-    btnChiudi->setEnabled(!busy);
-    ButtonAnnullaChiudi->setEnabled(!busy);
-    if (busy) {
-        setCursor(Qt::WaitCursor);
-        waitSalvataggio->begin({});
-        FBusyLineDelay.start();
-    } else {
-        EndBusyLine();
-    }
-}
-
-void TfrmMain::ShowBusyLine()
-{
-    FSaveStep = TSaveStep::BusyLineShown;
-    PanelSalvataggio->show();
-    btnInterrompi->setEnabled(true);
-    btnInterrompi->setFocus();
-}
-
-void TfrmMain::EndBusyLine()
-{
-    FBusyLineDelay.stop();
-    FAbortDelay.stop();
-    PanelSalvataggio->hide();
-    unsetCursor();
-}
-
-void TfrmMain::ShowWriting(int index)
-{
-    if (saving())
-        waitSalvataggio->setText(QStringLiteral("Salvataggio di %1 in corso…").arg(SettingCaption(std::size_t(index))));
-}
-
-void TfrmMain::btnInterrompiClick()
-{
-    if (FSaveStep != TSaveStep::BusyLineShown)
-        return;
-    FSaveStep = TSaveStep::Interrupting;
-    btnInterrompi->setEnabled(false);
-    FInterruptedAt = std::chrono::steady_clock::now();
-    FDatabase->interrupt();
-    AbortSave();
-}
-
-// After "Interrompi" the save normally stops at its next step; only a client call that
-// stays outstanding for seconds means a link that no longer answers.
-void TfrmMain::AbortSave()
-{
-    if (FSaveStep != TSaveStep::Interrupting)
-        return;
-    const std::chrono::milliseconds left = FDatabase->abortWhenStalled(FInterruptedAt);
-    if (left > 0ms)
-        FAbortDelay.start(left);
+    PageControlMain->setEnabled(enabled);
+    btnChiudi->setEnabled(enabled);
+    ButtonAnnullaChiudi->setEnabled(enabled);
 }
 
 void TfrmMain::ButtonAnnullaChiudiClick()
@@ -317,8 +221,8 @@ void TfrmMain::keyPressEvent(QKeyEvent* event)
             return;
         if (!saving())
             btnChiudi->click();
-        else if (FSaveStep == TSaveStep::BusyLineShown)
-            btnInterrompiClick();
+        else
+            FSaveWait->interrupt();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -1,16 +1,14 @@
 #pragma once
 
 #include "SettingsCatalogue.h"
+#include "StartupWait.h"
 
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
-#include <chrono>
 #include <memory>
-#include <optional>
 
 class QComboBox;
 class QPushButton;
@@ -18,14 +16,14 @@ class QTabWidget;
 class TDatabaseWorker;
 class TParameterList;
 class TProcessArguments;
-class TWaitIndicator;
+class TSaveWait;
 
 // The settings dialog, the program's only window. Creating it runs the start-up
 // sequence (command line, connection, load, waited for by TStartupWait); on failure
 // it reports and stays not ready, and the caller ends the program. Once ready, a
-// save can run; nothing else changes its state. The database work runs on a thread
-// of its own (TDatabaseWorker): the window keeps painting, and a slow save can be
-// interrupted. Destroying the dialog closes the connection; where the server does not
+// save can run (waited for by TSaveWait); nothing else changes its state. The
+// database work runs on a thread of its own (TDatabaseWorker): the window keeps
+// painting, and a slow save can be interrupted. Destroying the dialog closes the connection; where the server does not
 // confirm that in time and the client cannot drop the connection, it ends the process.
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -33,17 +31,19 @@ class TfrmMain : public QWidget {
 public:
     // The client library is the platform's own.
     explicit TfrmMain(TProcessArguments& arguments, QWidget* parent = nullptr);
-    // The client library is the first of these file names that loads.
+    // The client library is the first of these file names that loads; none given,
+    // the platform's own.
     TfrmMain(TProcessArguments& arguments, const QStringList& clientLibrary, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    bool readyToSave() const { return FReadyToSave; }
-    // The operator gave up the start before it ended. Nothing was written (the start
-    // only reads), but the attachment may still be waiting on the network: the
-    // program ends without waiting for it.
-    bool startAbandoned() const { return FStartAbandoned; }
+    // Abandoned: the operator gave up the start before it ended. Nothing was written
+    // (the start only reads), but the attachment may still be waiting on the
+    // network: the program ends without waiting for it.
+    TStartOutcome startOutcome() const { return FStartOutcome; }
+    bool readyToSave() const { return FStartOutcome == TStartOutcome::Ready; }
+    bool startAbandoned() const { return FStartOutcome == TStartOutcome::Abandoned; }
     // True from "Memorizza Chiudi" until its outcome has been shown.
-    bool saving() const { return FSaveStep != TSaveStep::None; }
+    bool saving() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,22 +58,14 @@ private:
     void LoadSettings();
     void btnChiudiClick();
     void ButtonAnnullaChiudiClick();
-    void btnInterrompiClick();
 
     void TakeSettingText(int index, const QString& text);
-    void Saved();
-    void SaveInterrupted(int index);
-    void SaveUnconfirmed(int index, const QString& message);
-    void SetBusy(bool busy);
-    void ShowBusyLine();
-    void EndBusyLine();
-    void ShowWriting(int index);
-    void AbortSave();
+    void SetControlsEnabled(bool enabled);
     void ReportSaveFailure(const QString& message);
 
     void CreateControls();
     QWidget* CreateSettingRow(QWidget* tabSheet, const TSettingRow& setting);
-    void CreateBusyLine();
+    void CreateSaveWait();
     void SetTabOrder();
 
     TProcessArguments& FArguments;
@@ -84,24 +76,14 @@ private:
     QPushButton* ButtonAnnullaChiudi = nullptr;
     QPushButton* btnChiudi = nullptr;
     QComboBox* cmbModoSceltaStampante = nullptr;
-    QWidget* PanelSalvataggio = nullptr;
-    TWaitIndicator* waitSalvataggio = nullptr; // its text, bar and seconds
-    QPushButton* btnInterrompi = nullptr;
     std::array<QWidget*, SettingsCatalogue.size()> FSettingControls{}; // in catalogue order
 
     std::unique_ptr<TParameterList> FParams;
     std::unique_ptr<TDatabaseWorker> FDatabase;
-    bool FReadyToSave = false;
-    bool FStartAbandoned = false;
+    std::unique_ptr<TSaveWait> FSaveWait; // built with the controls, its busy line among them
+    TStartOutcome FStartOutcome = TStartOutcome::Failed;
+    // The host's user code, kept as part of what the host said though nothing reads it:
+    // the settings edited are the global ones.
     qint32 FCodiceUtente = 0;
-
-    // Where a save stands, from "Memorizza Chiudi" until its outcome has been shown:
-    // quiet at first, then the busy line with "Interrompi", then asked to stop.
-    enum class TSaveStep { None, Quiet, BusyLineShown, Interrupting };
-    TSaveStep FSaveStep = TSaveStep::None;
-    std::optional<QString> FUnreadTextFailure; // why a control gave no text, reported once the rest is written
     QPointer<QWidget> FFocusBeforeSave;
-    QTimer FBusyLineDelay;
-    std::chrono::steady_clock::time_point FInterruptedAt; // "Interrompi", while interrupting
-    QTimer FAbortDelay; // until a client call outstanding since then counts as stalled
 };

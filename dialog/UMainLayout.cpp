@@ -2,19 +2,15 @@
 
 #include "UMain.h"
 
+#include "DialogButton.h"
 #include "DialogFont.h"
-#include "KeyRepeatFilter.h"
+#include "ProgramWindow.h"
 #include "TypingLimit.h"
-#include "WaitIndicator.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -30,21 +26,9 @@ constexpr int PanelHeight = 41;
 constexpr int LabelX = 12;
 constexpr int ControlX = 228;
 constexpr QSize ControlSize(274, 23);
-constexpr QSize ButtonSize(120, 27);
 constexpr int FirstRowY = 14;
 constexpr int RowPitch = 36;
 constexpr int LabelDrop = 4;
-
-QPushButton* CreateButton(QWidget* panel, const char* name, const QString& caption, int x)
-{
-    auto* button = new QPushButton(caption, panel);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(QRect(QPoint(x, 7), ButtonSize));
-    // Enter and Space activate the focused button; no button is the default one.
-    button->setAutoDefault(true);
-    button->installEventFilter(new TKeyRepeatFilter(button));
-    return button;
-}
 
 } // namespace
 
@@ -88,15 +72,16 @@ void TfrmMain::CreateControls()
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, ClientHeight - PanelHeight, ClientWidth, PanelHeight);
-    btnChiudi = CreateButton(Panel1, "btnChiudi", QStringLiteral("Memorizza Chiudi"), 466);
-    ButtonAnnullaChiudi = CreateButton(Panel1, "ButtonAnnullaChiudi", QStringLiteral("Annulla e Chiudi"), 330);
+    btnChiudi = CreateDialogButton(Panel1, "btnChiudi", QStringLiteral("Memorizza Chiudi"), {466, 7});
+    ButtonAnnullaChiudi =
+        CreateDialogButton(Panel1, "ButtonAnnullaChiudi", QStringLiteral("Annulla e Chiudi"), {330, 7});
     connect(btnChiudi, &QPushButton::clicked, this, &TfrmMain::btnChiudiClick);
     connect(ButtonAnnullaChiudi, &QPushButton::clicked, this, &TfrmMain::ButtonAnnullaChiudiClick);
-    CreateBusyLine();
+    CreateSaveWait(); // its busy line in the free left part of the panel
 
     SetTabOrder();
     PageControlMain->setFocus();
-    move(QGuiApplication::primaryScreen()->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 }
 
 QWidget* TfrmMain::CreateSettingRow(QWidget* tabSheet, const TSettingRow& setting)
@@ -130,37 +115,6 @@ QWidget* TfrmMain::CreateSettingRow(QWidget* tabSheet, const TSettingRow& settin
     label->adjustSize();
     label->setBuddy(control);
     return control;
-}
-
-void TfrmMain::CreateBusyLine()
-{
-    // In the free left part of the bottom panel; shown only while a save keeps the
-    // operator waiting.
-    PanelSalvataggio = new QWidget(Panel1);
-    PanelSalvataggio->setObjectName(QStringLiteral("PanelSalvataggio"));
-    PanelSalvataggio->setGeometry(8, 0, 316, PanelHeight);
-    // Beside "Interrompi": the text in two lines (every setting's text fits them, the
-    // seconds included), a slim moving bar under it, the two centred on the panel.
-    // Its height is worked out rather than asked of its layout, which would lay the
-    // line out now, on the way to a start that may never save.
-    constexpr int BarGap = 1;
-    constexpr int BarHeight = 5;
-    const int textHeight = 2 * fontMetrics().lineSpacing();
-    waitSalvataggio = new TWaitIndicator(QStringLiteral("Salvataggio"), PanelSalvataggio);
-    waitSalvataggio->label()->setWordWrap(true);
-    waitSalvataggio->label()->setFixedHeight(textHeight);
-    waitSalvataggio->layout()->setSpacing(BarGap);
-    waitSalvataggio->bar()->setFixedHeight(BarHeight);
-    const int busyHeight = textHeight + BarGap + BarHeight;
-    waitSalvataggio->setGeometry(0, (PanelHeight - busyHeight) / 2, 220, busyHeight);
-    btnInterrompi = CreateButton(PanelSalvataggio, "btnInterrompi", QStringLiteral("Interrompi"), 226);
-    btnInterrompi->setGeometry(226, 7, 90, 27);
-    btnInterrompi->setCursor(Qt::ArrowCursor);
-    connect(btnInterrompi, &QPushButton::clicked, this, &TfrmMain::btnInterrompiClick);
-    // Focused as the busy line shows: a screen reader says what the save is writing
-    // with the button. The description follows the save as it moves on.
-    connect(waitSalvataggio, &TWaitIndicator::textChanged, btnInterrompi, &QWidget::setAccessibleDescription);
-    PanelSalvataggio->hide();
 }
 
 void TfrmMain::SetTabOrder()

@@ -6,8 +6,8 @@
 
 #include <ibase.h>
 
+#include "ApiHandle.h"
 #include "CallClock.h"
-#include "ClientLibrary.h"
 
 #include <type_traits>
 #include <utility>
@@ -46,7 +46,18 @@ struct ClientApi {
     mutable TCallClock calls;
 };
 
-// Turns a failed status vector into EIBError carrying every interpreted line.
+// Whether a status vector reports a failure, or reports `code` in particular.
+inline bool Failed(const ISC_STATUS* status)
+{
+    return status[0] == 1 && status[1] != 0;
+}
+inline bool Reports(const ISC_STATUS* status, ISC_STATUS code)
+{
+    return status[0] == 1 && status[1] == code;
+}
+
+// Turns a failed status vector into EIBError carrying every interpreted line
+// (ClientApi.cpp).
 void CheckStatus(const ClientApi& api, const ISC_STATUS* status);
 
 // The same call timed, with the status vector left to the caller: for the calls whose

@@ -7,7 +7,8 @@ namespace ibx {
 
 std::shared_ptr<const ClientLibrary> ClientLibrary::load(const QStringList& fileNames)
 {
-    return std::shared_ptr<const ClientLibrary>(new ClientLibrary(fileNames));
+    return std::shared_ptr<const ClientLibrary>(
+        new ClientLibrary(fileNames.isEmpty() ? defaultFileNames() : fileNames));
 }
 
 ClientLibrary::ClientLibrary(const QStringList& fileNames) : FApi(std::make_unique<ClientApi>())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ApiHandle.h"
+
 #include <QLibrary>
 #include <QString>
 #include <QStringList>
@@ -9,9 +11,6 @@
 namespace ibx {
 
 struct ClientApi;
-
-// The handle type of the client library's attachments, transactions and statements.
-using ApiHandle = unsigned int;
 
 // The InterBase-API client library, loaded at run time so that a machine without it
 // gets an error report instead of a loader failure. Shared by every object made
@@ -26,11 +25,10 @@ public:
     static QStringList candidatesFor(const QString& fileName);
 
     // The first of the names that loads and has every function the program cannot do
-    // without; a name that does not load, or lacks one of them, is freed and gives way
-    // to the next. fb_cancel_operation may be missing (ClientApi). Throws EIBError
-    // "InterBase library %s not found in the path. ..." naming the first when no name
-    // serves.
-    static std::shared_ptr<const ClientLibrary> load(const QStringList& fileNames = defaultFileNames());
+    // without (none given: the platform's own, defaultFileNames); a name that does not load, or lacks one of them, is
+    // freed and gives way to the next. fb_cancel_operation may be missing (ClientApi). Throws EIBError "InterBase
+    // library %s not found in the path. ..." naming the first when no name serves.
+    static std::shared_ptr<const ClientLibrary> load(const QStringList& fileNames = {});
 
     ClientLibrary(const ClientLibrary&) = delete;
     ClientLibrary& operator=(const ClientLibrary&) = delete;

@@ -49,8 +49,8 @@ QByteArray ReadBlob(TIBDatabase& database, TIBTransaction& transaction, ISC_QUAD
         unsigned short length = 0;
         CallReportingStatus(api, status, &ClientApi::get_segment, blob.handle(), &length, SegmentSize, buffer.data());
         // A partial segment (the rest follows) and the end are reported in the status.
-        const bool ended = status[0] == 1 && status[1] == isc_segstr_eof;
-        if (!ended && !(status[0] == 1 && status[1] == isc_segment))
+        const bool ended = Reports(status, isc_segstr_eof);
+        if (!ended && !Reports(status, isc_segment))
             CheckStatus(api, status);
         bytes.append(buffer.data(), length);
         if (ended)

@@ -30,6 +30,23 @@ public:
     ~TerminationSignalsRestorer() { RestoreTerminationSignals(); }
 };
 
+// Forgets the password once the attach has been tried, whatever its outcome: the
+// attachment needs it no more.
+class TPasswordForgetter {
+public:
+    explicit TPasswordForgetter(QString& password) : FPassword(password) {}
+    TPasswordForgetter(const TPasswordForgetter&) = delete;
+    TPasswordForgetter& operator=(const TPasswordForgetter&) = delete;
+    ~TPasswordForgetter()
+    {
+        FPassword.fill(u'\0');
+        FPassword.clear();
+    }
+
+private:
+    QString& FPassword;
+};
+
 } // namespace
 
 TIBDatabase::TIBDatabase(QStringList libraryFileNames) : FLibraryFileNames(std::move(libraryFileNames)) {}
@@ -45,22 +62,12 @@ TIBDatabase::~TIBDatabase()
 QByteArray TIBDatabase::parameterBlock() const
 {
     QByteArray block(1, static_cast<char>(isc_dpb_version1));
-    for (const QString& line : FParams) {
-        const qsizetype equals = line.indexOf(u'=');
-        const QString name = line.left(equals).trimmed().toLower();
-        const QString text = equals < 0 ? QString() : line.mid(equals + 1);
-        // The encoder's refusal names the characters, which would show the password.
-        if (name == u"password" && !CodePage::unrepresentableCharacters(text).isEmpty())
-            throw EIBError(QStringLiteral("The password contains characters that code page %1 cannot represent")
-                               .arg(CodePage::number()));
-        const QByteArray value = CodePage::encode(text);
-        if (name == u"user_name")
-            appendItem(block, isc_dpb_user_name, value);
-        else if (name == u"password")
-            appendItem(block, isc_dpb_password, value);
-        else
-            throw EIBError(QStringLiteral("Unknown database parameter: %1").arg(name));
-    }
+    appendItem(block, isc_dpb_user_name, CodePage::encode(FUserName));
+    // The encoder's refusal names the characters, which would show the password.
+    if (!CodePage::unrepresentableCharacters(FPassword).isEmpty())
+        throw EIBError(QStringLiteral("The password contains characters that code page %1 cannot represent")
+                           .arg(CodePage::number()));
+    appendItem(block, isc_dpb_password, CodePage::encode(FPassword));
     return block;
 }
 
@@ -77,6 +84,7 @@ void TIBDatabase::open()
         throw EIBError(QStringLiteral("Database name too long (%1 bytes, at most %2)")
                            .arg(name.size())
                            .arg(std::numeric_limits<short>::max()));
+    const TPasswordForgetter forgetter(FPassword);
     const QByteArray block = parameterBlock();
     {
         const TerminationSignalsRestorer restorer;

@@ -18,23 +18,27 @@ enum class TCancelKind {
     Abort, // the client drops the connection at once, for a server that no longer answers
 };
 
-// One attachment to a database. Configured with a database name ("server:alias")
-// and the parameter lines "user_name=..." and "password=..."; it never prompts for a
-// login. Every transaction and query made on it must die before it does.
+// One attachment to a database. Configured with a database name ("server:alias"),
+// a user name and a password; it never prompts for a login. Every transaction and
+// query made on it must die before it does.
 class TIBDatabase {
 public:
-    // The client library is the first of the file names that loads.
-    explicit TIBDatabase(QStringList libraryFileNames = ClientLibrary::defaultFileNames());
+    // The client library is the first of the file names that loads; none given, the
+    // platform's own (ClientLibrary::defaultFileNames).
+    explicit TIBDatabase(QStringList libraryFileNames = {});
     TIBDatabase(const TIBDatabase&) = delete;
     TIBDatabase& operator=(const TIBDatabase&) = delete;
     // Detaches when still connected, ignoring a failure: close() is the path that reports.
     ~TIBDatabase();
 
     void setDatabaseName(const QString& name) { FDatabaseName = name; }
-    QStringList& params() { return FParams; }
+    void setUserName(const QString& name) { FUserName = name; }
+    // Held only until the next open(), which forgets it whether the attach succeeds
+    // or not.
+    void setPassword(const QString& password) { FPassword = password; }
 
     // Loads the client library on first use and attaches with exactly the user name
-    // and the password of the parameter lines.
+    // and the password given.
     void open();
     void close();
     bool connected() const { return FHandle != 0; }
@@ -64,7 +68,8 @@ private:
     QStringList FLibraryFileNames;
     std::shared_ptr<const ClientLibrary> FLibrary;
     QString FDatabaseName;
-    QStringList FParams;
+    QString FUserName;
+    QString FPassword;
     ApiHandle FHandle = 0;
     // FHandle as another thread may read it: published once the library is loaded.
     std::atomic<ApiHandle> FCancelHandle = 0;

@@ -90,6 +90,7 @@ TIBQuery::TIBQuery(TIBDatabase& database, TIBTransaction& transaction) : FDataba
 
 TIBQuery::~TIBQuery()
 {
+    forgetCursor(); // the drop below closes it
     if (FHandle)
         CallIgnoringFailure(FDatabase.api(), &ClientApi::dsql_free_statement, &FHandle,
                             static_cast<unsigned short>(DSQL_drop));
@@ -236,6 +237,7 @@ void TIBQuery::open()
     close();
     execute();
     FCursorOpen = true;
+    FTransaction.cursorOpened(*this);
     next(); // the remote client sends the execution of a select with this first fetch
 }
 
@@ -254,21 +256,25 @@ void TIBQuery::execSQL()
 
 void TIBQuery::close()
 {
-    FEof = true;
-    if (!FCursorOpen)
-        return;
-    FCursorOpen = false;
-    Call(FDatabase.api(), &ClientApi::dsql_free_statement, &FHandle, static_cast<unsigned short>(DSQL_close));
+    if (forgetCursor())
+        Call(FDatabase.api(), &ClientApi::dsql_free_statement, &FHandle, static_cast<unsigned short>(DSQL_close));
 }
 
-void TIBQuery::closeIgnoringFailure() noexcept
+bool TIBQuery::forgetCursor() noexcept
 {
     FEof = true;
     if (!FCursorOpen)
-        return;
+        return false;
     FCursorOpen = false;
-    CallIgnoringFailure(FDatabase.api(), &ClientApi::dsql_free_statement, &FHandle,
-                        static_cast<unsigned short>(DSQL_close));
+    FTransaction.cursorClosed(*this);
+    return true;
+}
+
+void TIBQuery::giveUpCursor() noexcept
+{
+    if (forgetCursor())
+        CallIgnoringFailure(FDatabase.api(), &ClientApi::dsql_free_statement, &FHandle,
+                            static_cast<unsigned short>(DSQL_close));
 }
 
 int TIBQuery::columnIndex(const QString& name) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClientLibrary.h"
+#include "ApiHandle.h"
 
 #include <QByteArray>
 #include <QString>
@@ -52,17 +52,20 @@ public:
     std::optional<QByteArray> fieldAsBytes(const QString& name) const;
     std::optional<QString> fieldAsText(const QString& name) const;
     std::optional<qint64> fieldAsInteger(const QString& name) const;
+    // Closes the cursor. The transaction's end closes it too (TIBTransaction).
     void close();
-    // For the paths a failure takes, before the transaction is rolled back: the
-    // cursor is given up and a failure to close it dropped (the transaction's end
-    // closes it on the server in any case), so that the statement can run again.
-    void closeIgnoringFailure() noexcept;
 
     // Executes a statement that returns no rows.
     void execSQL();
 
 private:
     struct Descriptors; // the statement's parameter and column descriptors (ibase.h)
+
+    friend class TIBTransaction; // gives the cursor up as it ends
+    // Marks the cursor closed and tells the transaction; false when it was not open.
+    bool forgetCursor() noexcept;
+    // As the transaction ends: the cursor closed, a failure to close it dropped.
+    void giveUpCursor() noexcept;
 
     void prepare();
     void execute();

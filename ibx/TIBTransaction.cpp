@@ -2,6 +2,9 @@
 
 #include "ClientApi.h"
 #include "TIBDatabase.h"
+#include "TIBQuery.h"
+
+#include <algorithm>
 
 namespace ibx {
 namespace {
@@ -24,13 +27,28 @@ void TIBTransaction::start()
 
 void TIBTransaction::commit()
 {
+    giveUpCursors();
     Call(FDatabase.api(), &ClientApi::commit_transaction, &FHandle);
+}
+
+void TIBTransaction::cursorClosed(TIBQuery& query) noexcept
+{
+    std::erase(FOpenCursors, &query);
+}
+
+// The transaction's end closes the cursors on the server in any case; each query is
+// told, and a failure to close one dropped.
+void TIBTransaction::giveUpCursors() noexcept
+{
+    while (!FOpenCursors.empty())
+        FOpenCursors.back()->giveUpCursor(); // deregisters it
 }
 
 void TIBTransaction::rollbackIgnoringFailure() noexcept
 {
     if (!inTransaction())
         return;
+    giveUpCursors();
     // A transaction forgotten while the connection is up would keep its locks until
     // the detach: a refused rollback is tried again, and should that fail too, the
     // connection is dropped, which ends the transaction on the server (a client
@@ -38,7 +56,7 @@ void TIBTransaction::rollbackIgnoringFailure() noexcept
     for (int attempt = 0; attempt < RollbackAttempts; ++attempt) {
         ISC_STATUS_ARRAY status;
         CallReportingStatus(FDatabase.api(), status, &ClientApi::rollback_transaction, &FHandle);
-        if (status[0] != 1 || status[1] == 0) {
+        if (!Failed(status)) {
             FHandle = 0;
             return;
         }

@@ -13,7 +13,7 @@ declare -A may_include=(
   [common]=''
   [commandline]='common'
   [storage]='common ibx'
-  [dialog]='commandline common ibx storage'
+  [dialog]='commandline common storage'
   [app]='commandline common dialog'
 )
 

@@ -7,6 +7,6 @@ INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (4, 'StampaUbicIpStampante
 INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (5, 'StampaUbicPortaSocketPredefinita', '9100', NULL);
 INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (6, 'AggOutletBrenzalSitoUrl', 'https://outlet.example.com/aggiorna', NULL);
 INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (7, 'AggOutletBrenzalSitoUtente', 'brenzal', NULL);
-INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (8, 'AggOutletBrenzalSitoPasswordApplicazione', 'demo-password', NULL);
+INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (8, 'AggOutletBrenzalSitoPasswordApplicazione', 's3greta', NULL);
 INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (9, 'StampaUbicMagazzinoPredefinito', 'MAG07', 42);
 COMMIT;

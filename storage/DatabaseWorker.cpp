@@ -50,12 +50,12 @@ void TDatabaseWorker::save(const QStringList& names, const QList<TSettingLabel>&
     post([this, names, labels, texts] { runSave(names, labels, texts); });
 }
 
-QString TDatabaseWorker::close()
+std::optional<QString> TDatabaseWorker::close()
 {
     const auto requested = std::chrono::steady_clock::now();
     // Shared with the request, which may outlive this call (closeLeftWaiting).
     struct TDetach {
-        QString failure;
+        std::optional<QString> failure;
         QSemaphore done;
     };
     const auto detach = std::make_shared<TDetach>();
@@ -113,14 +113,12 @@ void TDatabaseWorker::runOpen(const QString& databaseName, const QString& user, 
 {
     try {
         FDatabase->setDatabaseName(databaseName);
-        QStringList& params = FDatabase->params();
-        params.clear();
-        params << QStringLiteral("user_name=") + user;
-        params << QStringLiteral("password=") + password;
+        FDatabase->setUserName(user);
+        FDatabase->setPassword(password);
         FDatabase->open();
         emit opened();
     } catch (const std::exception& failure) {
-        emit failed(FailureMessage(failure));
+        emit startFailed(FailureMessage(failure));
     }
 }
 
@@ -138,7 +136,7 @@ void TDatabaseWorker::runLoad(const QStringList& names)
         } // nothing stays prepared while the dialog waits for the operator
         emit loaded();
     } catch (const std::exception& failure) {
-        emit failed(FailureMessage(failure));
+        emit startFailed(FailureMessage(failure));
     }
 }
 
@@ -158,17 +156,17 @@ void TDatabaseWorker::runSave(const QStringList& names, const QList<TSettingLabe
             }
         } // the statements are freed before the dialog learns the save is over
         emit saved();
-    } catch (const TWriteInterrupted&) {
+    } catch (const EWriteInterrupted&) {
         emit interrupted(int(index));
-    } catch (const TCommitUnconfirmed& failure) {
+    } catch (const ECommitUnconfirmed& failure) {
         emit unconfirmed(int(index), FailureMessage(failure));
     } catch (const ibx::EIBError& failure) {
         // The server's cancel of a statement it was executing ends the save alike.
         if (failure.cancelled() && FInterrupted)
             emit interrupted(int(index));
         else
-            emit failed(FailureMessage(failure));
+            emit saveFailed(FailureMessage(failure));
     } catch (const std::exception& failure) {
-        emit failed(FailureMessage(failure));
+        emit saveFailed(FailureMessage(failure));
     }
 }

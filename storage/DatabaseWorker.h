@@ -13,11 +13,13 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 
 // The dialog's one attachment, owned by a thread of its own: every call into the
 // client library runs there, so the window keeps painting and answering whatever the
 // network does. Requests are queued and run in the order given; their outcome comes
-// back as signals, which reach the window's thread queued. Only interrupt and
+// back as signals, which reach the window's thread queued: the start (open and load)
+// and the save each answer on signals of their own, so a listener hears one request. Only interrupt and
 // abortWhenStalled are called from the window's thread while a request runs.
 class TDatabaseWorker : public QObject {
     Q_OBJECT
@@ -31,23 +33,23 @@ public:
     TDatabaseWorker(const TDatabaseWorker&) = delete;
     TDatabaseWorker& operator=(const TDatabaseWorker&) = delete;
 
-    // Attaches to "server:alias" as the user: opened() or failed().
+    // Attaches to "server:alias" as the user: opened() or startFailed().
     void open(const QString& databaseName, const QString& user, const QString& password);
     // Reads the named settings in the order given: settingRead() with each one's
-    // position (the next one is being read meanwhile), then loaded(); failed() at the
-    // first failure. Nothing when not attached.
+    // position (the next one is being read meanwhile), then loaded(); startFailed() at
+    // the first failure. Nothing when not attached.
     void load(const QStringList& names);
     // Writes texts[i] to the setting names[i], for the first texts.size() names, each
-    // in its own transaction: writing() for each, then saved(); failed() at the first
-    // failure, the settings before it staying written; unconfirmed() when the link
+    // in its own transaction: writing() for each, then saved(); saveFailed() at the
+    // first failure, the settings before it staying written; unconfirmed() when the link
     // broke as a setting's commit ran. A refused text names its setting by labels[i].
     // A text the load read and that is unchanged is written back as the bytes read.
     void save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
     // Detaches when attached and waits for it, for as long as abortWhenStalled allows
     // from now; the failure's message, the program's own when the server did not
-    // answer in time, or the empty text. With a client that cannot drop the
+    // answer in time, or nullopt when it detached. With a client that cannot drop the
     // connection, the detach is left waiting then (closeLeftWaiting).
-    QString close();
+    std::optional<QString> close();
     // The last close gave up on a detach that the client could not stop: the thread
     // is still in it, so only the end of the process ends it (and the connection).
     bool closeLeftWaiting() const { return FCloseLeftWaiting; }
@@ -67,16 +69,20 @@ public:
     static constexpr std::chrono::milliseconds StalledAfter{3000};
 
 signals:
+    // The start's replies.
     void opened();
     void settingRead(int index, const QString& text);
     void loaded();
+    void startFailed(const QString& message);
+
+    // The save's replies.
     void writing(int index);
     void saved();
     void interrupted(int index);
     // The setting `index` may or may not be stored; those before it are. With the
     // client's message.
     void unconfirmed(int index, const QString& message);
-    void failed(const QString& message);
+    void saveFailed(const QString& message);
 
 private:
     void runOpen(const QString& databaseName, const QString& user, const QString& password);

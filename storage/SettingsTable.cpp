@@ -5,11 +5,11 @@
 #include "ibx/CodePage.h"
 #include "ibx/EIBError.h"
 #include "ibx/TIBDatabase.h"
-
-#include <vector>
+#include "ibx/TIBTransactionScope.h"
 
 using ibx::TIBQuery;
 using ibx::TIBTransaction;
+using ibx::TIBTransactionScope;
 
 namespace {
 
@@ -47,36 +47,6 @@ void RefuseUnrepresentable(const TSettingLabel& label, const QString& text)
                         .arg(label.caption, refused));
 }
 
-// One setting's transaction, from its start to the end of the scope: when a
-// failure leaves the scope before the commit, the cursors of the statements are
-// given up and the transaction is rolled back, ignoring failures of either, and
-// the failure goes on unchanged.
-class TSettingTransaction {
-public:
-    TSettingTransaction(TIBTransaction& transaction, std::vector<std::optional<TIBQuery>*> queries)
-        : FTransaction(transaction), FQueries(std::move(queries))
-    {
-        FTransaction.start();
-    }
-    TSettingTransaction(const TSettingTransaction&) = delete;
-    TSettingTransaction& operator=(const TSettingTransaction&) = delete;
-    ~TSettingTransaction()
-    {
-        if (!FTransaction.inTransaction())
-            return;
-        for (std::optional<TIBQuery>* query : FQueries)
-            if (query->has_value())
-                (*query)->closeIgnoringFailure();
-        FTransaction.rollbackIgnoringFailure();
-    }
-
-    void commit() { FTransaction.commit(); }
-
-private:
-    TIBTransaction& FTransaction;
-    std::vector<std::optional<TIBQuery>*> FQueries;
-};
-
 // The query for a statement, made on first use; preparing waits for its first
 // execution, inside the setting's transaction.
 TIBQuery& StatementOf(std::optional<TIBQuery>& query, ibx::TIBDatabase& database, TIBTransaction& transaction,
@@ -103,7 +73,7 @@ TStoredText TSettingsReader::ReadStored(const QString& settingName)
     TStoredText result;
     TIBQuery& lookup = StatementOf(FLookup, FDatabase, FTransaction, LookupStatement);
     lookup.setParam(QStringLiteral("NOME"), settingName);
-    TSettingTransaction transaction(FTransaction, {&FLookup});
+    TIBTransactionScope transaction(FTransaction);
     lookup.open();
     if (!lookup.eof()) {
         result.bytes = lookup.fieldAsBytes(QStringLiteral("TESTO")).value_or(QByteArray());
@@ -122,7 +92,7 @@ TSettingsWriter::TSettingsWriter(ibx::TIBDatabase& database, const std::atomic<b
 void TSettingsWriter::StopIfInterrupted() const
 {
     if (FInterrupted && *FInterrupted)
-        throw TWriteInterrupted();
+        throw EWriteInterrupted();
 }
 
 TIBQuery& TSettingsWriter::QueryFor(std::optional<TIBQuery>& query, const QStringList& lines)
@@ -144,7 +114,7 @@ void TSettingsWriter::Write(const QString& settingName, const QString& text, con
 void TSettingsWriter::WriteBytes(const QString& settingName, const QByteArray& bytes)
 {
     StopIfInterrupted();
-    TSettingTransaction transaction(FTransaction, {&FLookup, &FNextCode});
+    TIBTransactionScope transaction(FTransaction);
 
     TIBQuery& lookup = QueryFor(FLookup, LookupStatement);
     lookup.setParam(QStringLiteral("NOME"), settingName);
@@ -176,7 +146,7 @@ void TSettingsWriter::WriteBytes(const QString& settingName, const QByteArray& b
         transaction.commit();
     } catch (const ibx::EIBError& failure) {
         if (failure.connectionLost())
-            throw TCommitUnconfirmed(failure.message());
+            throw ECommitUnconfirmed(FailureMessage(failure));
         throw;
     }
 }

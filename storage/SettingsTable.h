@@ -60,7 +60,7 @@ private:
 };
 
 // What a writer throws at a step it does not take because it was told to stop.
-class TWriteInterrupted : public std::exception {
+class EWriteInterrupted : public std::exception {
 public:
     const char* what() const noexcept override { return "write interrupted"; }
 };
@@ -68,7 +68,7 @@ public:
 // What a writer throws when the connection broke while the server committed a
 // setting: the answer may have been on its way, so the setting may be stored or not.
 // Carries the client's message.
-class TCommitUnconfirmed : public Exception {
+class ECommitUnconfirmed : public Exception {
 public:
     using Exception::Exception;
 };
@@ -76,7 +76,7 @@ public:
 class TSettingsWriter {
 public:
     // Once `interrupted` is set, a write takes no further step: before each of its
-    // client calls it throws TWriteInterrupted, so the setting it had begun is rolled
+    // client calls it throws EWriteInterrupted, so the setting it had begun is rolled
     // back and the settings written before it stay written.
     explicit TSettingsWriter(ibx::TIBDatabase& database, const std::atomic<bool>* interrupted = nullptr);
     TSettingsWriter(const TSettingsWriter&) = delete;

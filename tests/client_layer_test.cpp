@@ -72,8 +72,8 @@ QString ClientLayerTest::errorOf(const QString& databaseName, const QString& pas
 {
     TIBDatabase database(libraries);
     database.setDatabaseName(databaseName);
-    database.params() << "user_name=SYSDBA"
-                      << "password=" + password;
+    database.setUserName("SYSDBA");
+    database.setPassword(password);
     try {
         database.open();
     } catch (const EIBError& failure) {

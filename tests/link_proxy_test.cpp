@@ -67,7 +67,8 @@ std::unique_ptr<TIBDatabase> LinkProxyTest::connectThrough(const TLinkProxy& pro
 {
     auto database = std::make_unique<TIBDatabase>();
     database->setDatabaseName(proxy.server() + u':' + databasePath);
-    database->params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=") + server->password();
+    database->setUserName(QStringLiteral("SYSDBA"));
+    database->setPassword(server->password());
     database->open();
     return database;
 }

@@ -407,8 +407,8 @@ INSERT INTO TABX VALUES (1, 'Nome', 'vecchio', NULL);
 )");
     ibx::TIBDatabase database(QStringList{CORVELLA_ROLLBACK_REFUSING_CLIENT});
     database.setDatabaseName(server->server() + ':' + path);
-    database.params() << "user_name=SYSDBA"
-                      << "password=" + server->password();
+    database.setUserName("SYSDBA");
+    database.setPassword(server->password());
     database.open();
     const auto attachments = [&] {
         return server->querySql(path, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "

@@ -140,12 +140,14 @@ expect_exit() {
 
 # --- TABX -------------------------------------------------------------------------
 
-# Creates database <name>.fdb from the recommended schema and the sample rows, in the
-# server's folder (the one a Firebird 4.0 server in its chroot sees too); prints its path.
+# Creates database <name>.fdb from the recommended schema, the demo rows and another
+# program's row, in the server's folder (the one a Firebird 4.0 server in its chroot
+# sees too); prints its path.
 new_db() {
   local db="$server/$1.fdb"
   bash "$server_sh" create-db "$server" "$db" "$repo/sql/tabx.sql" >/dev/null 2>&1 || fail "creating $db failed"
-  bash "$server_sh" sql "$server" "$db" "$here/sample-rows.sql" >/dev/null || fail "sample rows for $db failed"
+  bash "$server_sh" sql "$server" "$db" "$repo/sql/demo-data.sql" >/dev/null || fail "demo rows for $db failed"
+  bash "$server_sh" sql "$server" "$db" "$here/other-program-row.sql" >/dev/null || fail "another program's row for $db failed"
   printf '%s' "$db"
 }
 

@@ -17,6 +17,7 @@ cases=(
   'commandline|commandline/CommandLine.h|#include "storage/DatabaseWorker.h"|1'
   'storage|storage/SettingsTable.h|  #  include "dialog/UMain.h"|1'
   'common|common/ParameterList.cpp|#include "commandline/CommandLine.h"|1'
+  'dialog|dialog/UMain.cpp|#include "ibx/ClientLibrary.h"|1'
   'storage|storage/SettingsTable.cpp|#include "ibx/TIBQuery.h"|0'
   'dialog|dialog/UMain.cpp|#include "storage/DatabaseWorker.h"|0'
   'app|app/main.cpp|#include "dialog/UMain.h"|0'

@@ -13,8 +13,8 @@ inline std::unique_ptr<ibx::TIBDatabase> Connect(const FirebirdServer& server, c
 {
     auto database = std::make_unique<ibx::TIBDatabase>();
     database->setDatabaseName(server.server() + u':' + databasePath);
-    database->params() << QStringLiteral("user_name=") + user
-                       << QStringLiteral("password=") + (password.isEmpty() ? server.password() : password);
+    database->setUserName(user);
+    database->setPassword(password.isEmpty() ? server.password() : password);
     database->open();
     return database;
 }
