@@ -6,6 +6,7 @@
 
 #include "Invariant.h"
 
+#include "common/Exception.h"
 #include "ibx/EIBError.h"
 #include "ibx/Windows1252.h"
 
@@ -58,7 +59,7 @@ void checkText(const QString& text)
     try {
         encoded = Windows1252::encode(text);
     } catch (const ibx::EIBError& error) {
-        failure = error.message();
+        failure = FailureMessage(error);
     }
     require(failure.isEmpty() == refused.isEmpty(), "encodes exactly when nothing is unrepresentable");
     if (failure.isEmpty()) {

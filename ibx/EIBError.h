@@ -19,7 +19,6 @@ class EIBError : public std::runtime_error {
 public:
     explicit EIBError(const QString& message, TFailureKind kind = TFailureKind::Other);
 
-    QString message() const { return QString::fromUtf8(what()); }
     bool cancelled() const { return FKind == TFailureKind::Cancelled; }
     // The call's request or its answer may have been lost on the way: what it asked
     // the server to do may or may not have been done.

@@ -7,6 +7,7 @@
 #include "support/FailureOf.h"
 #include "support/FirebirdServer.h"
 
+#include "common/Exception.h"
 #include "ibx/CodePage.h"
 #include "ibx/EIBError.h"
 #include "ibx/NamedParameters.h"
@@ -77,7 +78,7 @@ QString ClientLayerTest::errorOf(const QString& databaseName, const QString& pas
     try {
         database.open();
     } catch (const EIBError& failure) {
-        return failure.message();
+        return FailureMessage(failure);
     }
     return "connected";
 }
@@ -285,7 +286,7 @@ void ClientLayerTest::reexecutesWithTheDescribedTypes()
             query.open();
             QVERIFY2(execution.refusal.isEmpty(), "the too-long text was accepted");
         } catch (const EIBError& failure) {
-            QCOMPARE(failure.message(), execution.refusal);
+            QCOMPARE(FailureMessage(failure), execution.refusal);
             continue;
         }
         QCOMPARE(query.fieldAsText("S"),

@@ -4,6 +4,7 @@
 // best-fit conversion would have written a look-alike or the default character. And
 // the code page in force is the ANSI code page the program started with.
 
+#include "common/Exception.h"
 #include "ibx/CodePage.h"
 #include "ibx/EIBError.h"
 #include "ibx/Windows1252.h"
@@ -76,7 +77,7 @@ void WindowsCodePageTest::refusesWhatACodePageLacks()
         // Through the message's own storage, which keeps no unpaired surrogate.
         const ibx::EIBError expected(
             QString("The text contains characters that code page %1 cannot represent: %2").arg(codePage).arg(refused));
-        QCOMPARE(failure.message(), expected.message());
+        QCOMPARE(FailureMessage(failure), FailureMessage(expected));
     }
 }
 
