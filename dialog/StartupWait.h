@@ -35,7 +35,7 @@ public:
 
     // Waits until the load ends, fails or is given up, and returns the failure's
     // message. It waits in a loop of its own because the dialog's creation runs the
-    // start, and main decides by readyToSave() once the dialog exists.
+    // start, and main decides by the dialog's startOutcome() once it exists.
     std::optional<QString> run();
 
     // The operator gave the start up before it ended.

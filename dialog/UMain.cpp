@@ -80,7 +80,7 @@ void TfrmMain::FormCreate()
 {
     FParams = std::make_unique<TParameterList>();
     FDatabase = std::make_unique<TDatabaseWorker>(FClientLibrary);
-    FStartOutcome = TStartOutcome::Failed;
+    FReadyToSave = false;
     setWindowTitle(ProgramTitle());
     std::optional<QString> failure;
     std::unique_ptr<TStartupWait> wait;
@@ -98,15 +98,22 @@ void TfrmMain::FormCreate()
     if (!failure)
         failure = wait->run();
     if (wait && wait->abandoned()) {
-        FStartOutcome = TStartOutcome::Abandoned;
+        FStartAbandoned = true;
         return;
     }
     if (!failure) {
-        FStartOutcome = TStartOutcome::Ready;
+        FReadyToSave = true;
         PageControlMain->setCurrentIndex(0);
         return;
     }
     ShowErrorReport(QStringLiteral("Impossibile inizializzare Corvella:"), *failure);
+}
+
+TStartOutcome TfrmMain::startOutcome() const
+{
+    if (FReadyToSave)
+        return TStartOutcome::Ready;
+    return FStartAbandoned ? TStartOutcome::Abandoned : TStartOutcome::Failed;
 }
 
 void TfrmMain::CreateSaveWait()

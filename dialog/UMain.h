@@ -39,9 +39,9 @@ public:
     // Abandoned: the operator gave up the start before it ended. Nothing was written
     // (the start only reads), but the attachment may still be waiting on the
     // network: the program ends without waiting for it.
-    TStartOutcome startOutcome() const { return FStartOutcome; }
-    bool readyToSave() const { return FStartOutcome == TStartOutcome::Ready; }
-    bool startAbandoned() const { return FStartOutcome == TStartOutcome::Abandoned; }
+    TStartOutcome startOutcome() const;
+    bool readyToSave() const { return FReadyToSave; }
+    bool startAbandoned() const { return FStartAbandoned; }
     // True from "Memorizza Chiudi" until its outcome has been shown.
     bool saving() const;
 
@@ -80,10 +80,11 @@ private:
 
     std::unique_ptr<TParameterList> FParams;
     std::unique_ptr<TDatabaseWorker> FDatabase;
-    std::unique_ptr<TSaveWait> FSaveWait; // built with the controls, its busy line among them
-    TStartOutcome FStartOutcome = TStartOutcome::Failed;
+    bool FReadyToSave = false; // the start has completed: a save may run
     // The host's user code, kept as part of what the host said though nothing reads it:
     // the settings edited are the global ones.
     qint32 FCodiceUtente = 0;
+    bool FStartAbandoned = false;         // the operator gave the start up before it ended
+    std::unique_ptr<TSaveWait> FSaveWait; // built with the controls, its busy line among them
     QPointer<QWidget> FFocusBeforeSave;
 };
