@@ -160,7 +160,10 @@ dump_tabx() {
 }
 
 # Another program updates setting $2 of database $1 and keeps its transaction open,
-# in an isql fed through a pipe, until release_row.
+# in an isql fed through a pipe, until release_row. Returns once the row is held: a
+# NO WAIT update of it from a third connection is refused. The isql's own connection
+# may take a while (Firebird 4.0's login, a loaded machine), and a program started
+# before the row is held would save without waiting at it.
 hold_row() {
   rm -f "$work/holder"
   mkfifo "$work/holder"
@@ -168,6 +171,15 @@ hold_row() {
   holder_pid=$!
   exec 4>"$work/holder"
   printf "UPDATE TABX SET TESTO = 'altro programma' WHERE NOME = '%s';\n" "$2" >&4
+  local probe
+  for _ in $(seq 300); do
+    probe=$(printf "SET TRANSACTION NO WAIT;\nUPDATE TABX SET TESTO = TESTO WHERE NOME = '%s';\nROLLBACK;\n" "$2" \
+      | bash "$server_sh" sql "$server" "$1" 2>&1) || true
+    if grep -qiE 'deadlock|conflict' <<<"$probe"; then return 0; fi
+    running "$holder_pid" || fail "the isql holding a row ended: $(cat "$work/holder.log")"
+    sleep 0.1
+  done
+  fail "the row of $2 was not held within 30 s: $probe"
 }
 
 # Rolls the held update back and waits for its isql to end.
