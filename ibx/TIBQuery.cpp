@@ -306,6 +306,17 @@ std::optional<QByteArray> TIBQuery::fieldAsBytes(const QString& name) const
     return QByteArray(column.sqldata + sizeof length, length);
 }
 
+std::optional<QByteArray> TIBQuery::fieldAsRowBytes(const QString& name) const
+{
+    const int index = columnIndex(name);
+    const XSQLVAR& column = FDescriptors->columns[index];
+    if (*column.sqlind == -1)
+        return std::nullopt;
+    if (isTextBlob(column))
+        return QByteArray(column.sqldata, sizeof(ISC_QUAD));
+    return fieldAsBytes(name);
+}
+
 std::optional<QString> TIBQuery::fieldAsText(const QString& name) const
 {
     const std::optional<QByteArray> bytes = fieldAsBytes(name);

@@ -52,6 +52,11 @@ public:
     std::optional<QByteArray> fieldAsBytes(const QString& name) const;
     std::optional<QString> fieldAsText(const QString& name) const;
     std::optional<qint64> fieldAsInteger(const QString& name) const;
+    // The current row's text or blob as the row itself holds it, with nothing more
+    // read: a text's bytes, a blob's id. A write of a blob gives it a new id, so the
+    // same id at two readings means the same blob; another id says nothing of its
+    // text. std::nullopt for NULL.
+    std::optional<QByteArray> fieldAsRowBytes(const QString& name) const;
     // Closes the cursor. The transaction's end closes it too (TIBTransaction).
     void close();
 

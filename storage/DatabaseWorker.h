@@ -43,7 +43,9 @@ public:
     // in its own transaction: writing() for each, then saved(); saveFailed() at the
     // first failure, the settings before it staying written; unconfirmed() when the link
     // broke as a setting's commit ran. A refused text names its setting by labels[i].
-    // A text the load read and that is unchanged is written back as the bytes read.
+    // A text the load read and that is unchanged is written back as the bytes read,
+    // unless another program has written that setting since the load: then what it
+    // stored is kept (TSettingsWriter::WriteBack).
     void save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
     // Detaches when attached and waits for it, for as long as abortWhenStalled allows
     // from now; the failure's message, the program's own when the server did not

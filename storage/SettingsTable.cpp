@@ -59,6 +59,14 @@ TIBQuery& StatementOf(std::optional<TIBQuery>& query, ibx::TIBDatabase& database
     return *query;
 }
 
+// The setting as the lookup just found it.
+TStoredState StateOf(const TIBQuery& lookup)
+{
+    if (lookup.eof())
+        return {};
+    return {true, lookup.fieldAsRowBytes(QStringLiteral("TESTO"))};
+}
+
 } // namespace
 
 TSettingsReader::TSettingsReader(ibx::TIBDatabase& database) : FDatabase(database), FTransaction(database) {}
@@ -75,6 +83,7 @@ TStoredText TSettingsReader::ReadStored(const QString& settingName)
     lookup.setParam(QStringLiteral("NOME"), settingName);
     TIBTransactionScope transaction(FTransaction);
     lookup.open();
+    result.state = StateOf(lookup);
     if (!lookup.eof()) {
         result.bytes = lookup.fieldAsBytes(QStringLiteral("TESTO")).value_or(QByteArray());
         result.text = ibx::CodePage::decode(result.bytes);
@@ -113,6 +122,16 @@ void TSettingsWriter::Write(const QString& settingName, const QString& text, con
 
 void TSettingsWriter::WriteBytes(const QString& settingName, const QByteArray& bytes)
 {
+    Store(settingName, bytes, nullptr);
+}
+
+bool TSettingsWriter::WriteBack(const QString& settingName, const TStoredText& read)
+{
+    return Store(settingName, read.bytes, &read.state);
+}
+
+bool TSettingsWriter::Store(const QString& settingName, const QByteArray& bytes, const TStoredState* unlessChangedFrom)
+{
     StopIfInterrupted();
     TIBTransactionScope transaction(FTransaction);
 
@@ -120,15 +139,29 @@ void TSettingsWriter::WriteBytes(const QString& settingName, const QByteArray& b
     lookup.setParam(QStringLiteral("NOME"), settingName);
     StopIfInterrupted();
     lookup.open();
-    const bool found = !lookup.eof();
+    const TStoredState stored = StateOf(lookup);
     lookup.close();
 
     StopIfInterrupted();
-    if (found) {
+    if (unlessChangedFrom && stored != *unlessChangedFrom) {
+        // Only read: a commit that goes unanswered loses nothing.
+        transaction.commit();
+        return false;
+    }
+    if (stored.found) {
         TIBQuery& update = QueryFor(FUpdate, UpdateStatement);
         update.setParamBytes(QStringLiteral("TESTO"), bytes);
         update.setParam(QStringLiteral("NOME"), settingName);
-        update.execSQL();
+        try {
+            update.execSQL();
+        } catch (const ibx::EIBError& failure) {
+            // Written by another program while this update waited for its row (or
+            // since the lookup): a setting left as read keeps that, and the scope
+            // rolls the rest back.
+            if (unlessChangedFrom && failure.updateConflict())
+                return false;
+            throw;
+        }
     } else {
         TIBQuery& nextCode = QueryFor(FNextCode, NextCodeStatement);
         nextCode.open();
@@ -149,6 +182,7 @@ void TSettingsWriter::WriteBytes(const QString& settingName, const QByteArray& b
             throw ECommitUnconfirmed(FailureMessage(failure));
         throw;
     }
+    return true;
 }
 
 QString ReadSetting(ibx::TIBDatabase& database, const QString& settingName)

@@ -27,6 +27,17 @@ class TIBDatabase;
 // free at once and reads the server's answer with its next request, so freeing
 // costs no round trip. The connection must outlive the object.
 
+// How a setting stood at one reading, enough to tell at a later one whether another
+// program has written it in between, without reading a blob: whether it had a row,
+// and its TESTO as the row holds it (TIBQuery::fieldAsRowBytes; nullopt for NULL).
+// Equal states mean an unwritten setting; a blob written over with its own text
+// differs all the same.
+struct TStoredState {
+    bool found = false;
+    std::optional<QByteArray> testo;
+    bool operator==(const TStoredState&) const = default;
+};
+
 // A setting as read: its TESTO's bytes, and the text the code page shows for them.
 // The text may stand for other bytes (a byte sequence a double-byte or UTF-8 code
 // page has no character for reads as a replacement character), so a save that finds
@@ -34,6 +45,8 @@ class TIBDatabase;
 struct TStoredText {
     QString text;
     QByteArray bytes;
+    // How the row stood, for a later save to tell whether it was written since.
+    TStoredState state;
 };
 
 // How a refusal names a setting to the operator: its caption, and whether its edit
@@ -90,8 +103,16 @@ public:
     void Write(const QString& settingName, const QString& text, const TSettingLabel& label);
     // The same with the bytes as they are: a text as it was read, written back unchanged.
     void WriteBytes(const QString& settingName, const QByteArray& bytes);
+    // A setting the operator left as it was read: its bytes written back as WriteBytes
+    // does, as long as it is still stored as it was then. Once another program has
+    // written it (another text, a row that appeared or went, an update of its row
+    // that commits while this one waits for it), what is stored now is kept: nothing
+    // is written. Returns whether it wrote.
+    bool WriteBack(const QString& settingName, const TStoredText& read);
 
 private:
+    // Writes unless `unlessChangedFrom` is given and the setting no longer stands so.
+    bool Store(const QString& settingName, const QByteArray& bytes, const TStoredState* unlessChangedFrom);
     ibx::TIBQuery& QueryFor(std::optional<ibx::TIBQuery>& query, const QStringList& lines);
     void StopIfInterrupted() const;
 
