@@ -150,7 +150,7 @@ void TDatabaseWorker::runSave(const QStringList& names, const QList<TSettingLabe
                 emit writing(int(index));
                 const auto loaded = FLoaded.find(names[index]);
                 if (loaded != FLoaded.end() && loaded->second.text == texts[index])
-                    writer.WriteBytes(names[index], loaded->second.bytes);
+                    writer.WriteBack(names[index], loaded->second);
                 else
                     writer.Write(names[index], texts[index], labels[index]);
             }
