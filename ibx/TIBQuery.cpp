@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace ibx {
@@ -126,6 +127,37 @@ void TIBQuery::setParam(const QString& name, qint64 value)
     if (!FParameterNames.contains(name.toUpper()))
         throw EIBError(QStringLiteral("Parameter %1 not found").arg(name));
     FParamValues[name.toUpper()] = value;
+}
+
+std::optional<TWholeRange> TIBQuery::wholeRangeOf(const QString& name)
+{
+    const qsizetype index = FParameterNames.indexOf(name.toUpper());
+    if (index < 0)
+        throw EIBError(QStringLiteral("Parameter %1 not found").arg(name));
+    if (!FDescriptors)
+        prepare();
+    const XSQLVAR& parameter = FDescriptors->describedParameters[std::size_t(index)];
+    // A NUMERIC or DECIMAL with decimals holds value * 10^-scale.
+    qint64 scale = 1;
+    for (int digit = 0; digit < -parameter.sqlscale; ++digit)
+        scale *= 10;
+    const auto scaled = [scale](auto limits) {
+        return TWholeRange{qint64(limits.lowest()) / scale, qint64(limits.max()) / scale};
+    };
+    switch (baseType(parameter)) {
+    case SQL_SHORT:
+        return scaled(std::numeric_limits<ISC_SHORT>());
+    case SQL_LONG:
+        return scaled(std::numeric_limits<ISC_LONG>());
+    case SQL_INT64:
+        return scaled(std::numeric_limits<ISC_INT64>());
+    case SQL_DOUBLE:
+        return TWholeRange{-(qint64(1) << 53) + 1, (qint64(1) << 53) - 1};
+    case SQL_FLOAT:
+        return TWholeRange{-(qint64(1) << 24) + 1, (qint64(1) << 24) - 1};
+    default:
+        return std::nullopt;
+    }
 }
 
 void TIBQuery::prepare()

@@ -16,6 +16,13 @@ namespace ibx {
 class TIBDatabase;
 class TIBTransaction;
 
+// The whole numbers a numeric type holds exactly, each as a value of its own.
+struct TWholeRange {
+    qint64 lowest = 0;
+    qint64 highest = 0;
+    bool holds(qint64 value) const { return value >= lowest && value <= highest; }
+};
+
 // A statement with named parameters (":NAME"), set by name and bound by position,
 // on a database and a transaction that both outlive it. The statement is prepared
 // once, on its first execution, and re-prepared only when its text changes; it may
@@ -39,6 +46,14 @@ public:
     void setParam(const QString& name, const QString& text);
     void setParamBytes(const QString& name, const QByteArray& bytes);
     void setParam(const QString& name, qint64 value);
+    // The whole numbers the parameter's declared type holds exactly, as the server
+    // describes it: an exact numeric's range divided by its decimals' scale; for a
+    // floating-point one, those up to the last whole number after which it still has
+    // room for the next (2^53 - 1 for a double, 2^24 - 1 for a float), so that a
+    // value computed by the server in that type is known to be exact. std::nullopt
+    // for a parameter of another type. Prepares the statement when it is not yet, as
+    // its execution would, so it costs no further round trip.
+    std::optional<TWholeRange> wholeRangeOf(const QString& name);
 
     // Executes a statement that returns rows and fetches the first of them.
     void open();

@@ -47,6 +47,20 @@ void RefuseUnrepresentable(const TSettingLabel& label, const QString& text)
                         .arg(label.caption, refused));
 }
 
+// A code the column cannot hold exactly would reach the table as another one, which
+// may be taken already; the insert is not sent.
+void RefuseUnrepresentableCode(TIBQuery& insert, qint64 code)
+{
+    const std::optional<ibx::TWholeRange> range = insert.wholeRangeOf(QStringLiteral("CODICE"));
+    if (!range || range->holds(code))
+        return;
+    throw Exception(QStringLiteral("Il codice successivo, %1, non è rappresentabile esattamente nella colonna CODICE "
+                                   "(da %2 a %3): la riga non è stata inserita.")
+                        .arg(code)
+                        .arg(range->lowest)
+                        .arg(range->highest));
+}
+
 // The query for a statement, made on first use; preparing waits for its first
 // execution, inside the setting's transaction.
 TIBQuery& StatementOf(std::optional<TIBQuery>& query, ibx::TIBDatabase& database, TIBTransaction& transaction,
@@ -168,6 +182,7 @@ bool TSettingsWriter::Store(const QString& settingName, const QByteArray& bytes,
         const qint64 code = nextCode.fieldAsInteger(QStringLiteral("NUOVOCODICE")).value_or(1);
         nextCode.close();
         TIBQuery& insert = QueryFor(FInsert, InsertStatement);
+        RefuseUnrepresentableCode(insert, code);
         insert.setParam(QStringLiteral("CODICE"), code);
         insert.setParam(QStringLiteral("NOME"), settingName);
         insert.setParamBytes(QStringLiteral("TESTO"), bytes);
