@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -135,7 +134,7 @@ void TfrmMain::FormDestroy()
     if (!FDatabase)
         return;
     if (const std::optional<QString> failure = FDatabase->close())
-        QMessageBox::critical(nullptr, ProgramTitle(), *failure);
+        ShowReport(QMessageBox::Critical, ProgramTitle(), *failure);
     // A client that cannot drop a connection gone silent left its detach waiting on
     // the network: the end of the process drops the connection without waiting.
     if (FDatabase->closeLeftWaiting())
