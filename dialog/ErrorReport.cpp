@@ -4,9 +4,8 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +28,7 @@ protected:
 private:
     void fitToScreen();
 
-    QPlainTextEdit* txtTesto;
+    QTextEdit* txtTesto;
 };
 
 TReportBox::TReportBox(Icon icon, const QString& title, const QString& text)
@@ -39,7 +38,7 @@ TReportBox::TReportBox(Icon icon, const QString& title, const QString& text)
     auto* grid = qobject_cast<QGridLayout*>(layout());
     int row = 0, column = 0, rows = 1, columns = 1;
     grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
-    txtTesto = new QPlainTextEdit(this);
+    txtTesto = new QTextEdit(this);
     txtTesto->setObjectName(QStringLiteral("txtTesto"));
     txtTesto->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     txtTesto->setReadOnly(true);
@@ -80,21 +79,18 @@ void TReportBox::fitToScreen()
     const int besideText = layout()->totalMinimumSize().width() - textWidth;
     textWidth = std::min(textWidth, largest.width() - besideText);
 
-    QTextDocument wrapped;
-    wrapped.setDefaultFont(txtTesto->font());
-    wrapped.setDocumentMargin(0);
-    QTextOption option = wrapped.defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    wrapped.setDefaultTextOption(option);
-    wrapped.setPlainText(txtTesto->toPlainText());
-    wrapped.setTextWidth(textWidth);
-    int textHeight = int(std::ceil(wrapped.size().height()));
+    // The height the view's own document takes at that width.
+    QTextDocument* document = txtTesto->document();
+    document->setTextWidth(textWidth);
+    int textHeight = int(std::ceil(document->size().height()));
     txtTesto->setFixedSize(textWidth, textHeight);
     layout()->activate();
     const int aboveAndBelow = layout()->totalMinimumSize().height() - textHeight;
     if (textHeight > largest.height() - aboveAndBelow) {
         textHeight = largest.height() - aboveAndBelow;
         txtTesto->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    } else {
+        txtTesto->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
     txtTesto->setFixedSize(textWidth, textHeight);
     layout()->activate();

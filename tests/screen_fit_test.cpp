@@ -17,17 +17,18 @@
 #include "support/Tabx.h"
 #include "support/Waits.h"
 
+#include "dialog/ErrorReport.h"
 #include "dialog/SettingsCatalogue.h"
 #include "dialog/UMain.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -113,7 +114,7 @@ bool insideTheScreen(const QWidget& window, QString& why)
 
 // The widest line of the text as the view has laid it out (what it shows, and what it
 // has laid out for scrolling to); past any width when it has laid out nothing.
-int widestLine(const QPlainTextEdit& view)
+int widestLine(const QTextEdit& view)
 {
     qreal widest = -1;
     for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
@@ -124,7 +125,7 @@ int widestLine(const QPlainTextEdit& view)
 }
 
 // All of the text can be seen: it fits its view, or the view scrolls through it.
-bool wholeTextReachable(const QPlainTextEdit& view)
+bool wholeTextReachable(const QTextEdit& view)
 {
     return view.verticalScrollBar()->maximum() == 0 || view.verticalScrollBar()->isVisible();
 }
@@ -143,6 +144,7 @@ private slots:
     void startReportWrapsALongAlias();
     void saveReportWrapsALongServerText();
     void dialogAndBusyLineStayOnTheScreen();
+    void aReportTallerThanTheScreenScrolls();
 
 private:
     std::unique_ptr<FirebirdServer> server;
@@ -230,7 +232,7 @@ void ScreenFitTest::saveReportWrapsALongServerText()
     QString shownText;
     ModalReports::inspection = [&](QMessageBox& box) {
         QString why;
-        const auto* text = box.findChild<QPlainTextEdit*>("txtTesto");
+        const auto* text = box.findChild<QTextEdit*>("txtTesto");
         if (!insideTheScreen(box, why))
             checked = why;
         else if (!text || widestLine(*text) > text->viewport()->width())
@@ -276,6 +278,27 @@ void ScreenFitTest::dialogAndBusyLineStayOnTheScreen()
     held.release();
     QVERIFY(SaveEnded(*dialog));
     QVERIFY(!dialog->isVisible());
+}
+
+void ScreenFitTest::aReportTallerThanTheScreenScrolls()
+{
+    const QString message = unbroken("UnTestoCheNessunoSchermoContiene", 12'000);
+    QString checked;
+    ModalReports::inspection = [&](QMessageBox& box) {
+        QString why;
+        const auto* text = box.findChild<QTextEdit*>("txtTesto");
+        if (!insideTheScreen(box, why))
+            checked = why;
+        else if (!text || text->verticalScrollBar()->maximum() == 0 || !text->verticalScrollBar()->isVisible())
+            checked = "the text does not scroll";
+        else
+            checked = "inside, scrolling";
+    };
+    ModalReports reports;
+    ShowErrorReport("Errore durante il salvataggio automatico:", message);
+    QCOMPARE(reports.reports.size(), 1);
+    QCOMPARE(reports.reports[0].text, "Errore durante il salvataggio automatico:\r\n" + message);
+    QCOMPARE(checked, QString("inside, scrolling"));
 }
 
 QTEST_MAIN(ScreenFitTest)
