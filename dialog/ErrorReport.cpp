@@ -103,7 +103,7 @@ void TReportBox::fitToScreen()
 void ShowReport(QMessageBox::Icon icon, const QString& title, const QString& text)
 {
     TReportBox box(icon, title, text);
-    box.exec(); // without a parent, the box centres itself on the screen
+    box.exec();
 }
 
 void ShowErrorReport(const QString& prefix, const QString& message)

@@ -20,9 +20,11 @@
 #include "dialog/ErrorReport.h"
 #include "dialog/SettingsCatalogue.h"
 #include "dialog/UMain.h"
+#include "dialog/WaitIndicator.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -145,6 +147,7 @@ private slots:
     void saveReportWrapsALongServerText();
     void dialogAndBusyLineStayOnTheScreen();
     void aReportTallerThanTheScreenScrolls();
+    void aWrappedWaitTextIsElidedWithinItsLines();
 
 private:
     std::unique_ptr<FirebirdServer> server;
@@ -299,6 +302,28 @@ void ScreenFitTest::aReportTallerThanTheScreenScrolls()
     QCOMPARE(reports.reports.size(), 1);
     QCOMPARE(reports.reports[0].text, "Errore durante il salvataggio automatico:\r\n" + message);
     QCOMPARE(checked, QString("inside, scrolling"));
+}
+
+// As the busy line holds its text: two lines in a box of their own.
+void ScreenFitTest::aWrappedWaitTextIsElidedWithinItsLines()
+{
+    QWidget panel;
+    auto* wait = new TWaitIndicator("Prova", &panel);
+    QLabel* label = wait->label();
+    label->setWordWrap(true);
+    label->setFixedHeight(2 * label->fontMetrics().lineSpacing());
+    wait->setGeometry(0, 0, 220, label->height() + 6);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    const QString text = "Riconnessione a " + longAlias() + " in corso…";
+    wait->begin(text);
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), QWIDGETSIZE_MAX),
+                                                           Qt::TextWordWrap, label->text());
+    QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(), qPrintable(label->text()));
+    QVERIFY2(label->text().startsWith("Riconnessione a /srv/") && label->text().endsWith(".fdb in corso…"),
+             qPrintable(label->text()));
+    QCOMPARE(label->accessibleName(), text);
+    QCOMPARE(wait->bar()->accessibleName(), text);
 }
 
 QTEST_MAIN(ScreenFitTest)
