@@ -388,6 +388,14 @@ passes_over_the_interbase_library() {
 }
 # A gds32.dll on PATH lacking only fb_cancel_operation serves.
 uses_the_library_without_cancel() { wait_window Corvella; expect_client_marks attached yes; shows_stored_then_esc; }
+# Of the gds32.dll files along PATH only the one in the fully qualified folder runs,
+# and serves; each mark line names the file that left it.
+runs_only_the_fully_qualified_folders_library() {
+  wait_window Corvella
+  expect_client_marks attached yes
+  expect_same "$(wine_path "$qualified")\\gds32.dll" "$(tr -d '\r' <"$work/marks/attached")" "the gds32.dll that ran"
+  shows_stored_then_esc
+}
 sees_missing_library() {
   expect_report "$start_failure" \
     "InterBase library gds32.dll not found in the path. Please install InterBase to use this functionality"
@@ -519,6 +527,22 @@ planted="$work/planted"
 mkdir "$planted"
 cp "$test_clients/complete/gds32.dll" "$planted/"
 on_path() { WINEPATH=$(wine_path "$test_clients/$1") "${@:2}"; }
+# A PATH naming folders by the current one in every way that is not fully qualified,
+# the current folder and the one below it on the current drive (Z:. and Z:sub), a
+# folder from the current drive's root (\tmp\...: the Unix root is Z:\), and "."; each
+# holds a gds32.dll that would run and give way (the InterBase kind, so that every one
+# of them would be tried in turn). Last a fully qualified folder with a working one.
+# WINEPATH puts the entries before the prefix's own PATH.
+from_current="$work/from-current"
+root_relative="$work/root-relative"
+qualified="$work/fully-qualified"
+mkdir -p "$from_current/sub" "$root_relative" "$qualified"
+for folder in "$from_current" "$from_current/sub" "$root_relative"; do
+  cp "$test_clients/interbase/gds32.dll" "$folder/"
+done
+cp "$test_clients/complete/gds32.dll" "$qualified/"
+root_relative_entry=$(wine_path "$root_relative")
+qualified_path="Z:.;Z:sub;${root_relative_entry#Z:};.;$(wine_path "$qualified")"
 
 # The server that knows only the old login: the cases run against it with on_old_login.
 FB_WATCH_PID=$$ FB_LOGIN=legacy bash "$server_sh" start "$old_login_server" >/dev/null
@@ -553,6 +577,9 @@ run_case "a gds32.dll on PATH without fb_* functions gives way; Esc writes the t
 on_path without-cancel \
 run_case "a gds32.dll on PATH without fb_cancel_operation serves; Esc writes the twelve" \
                                                                         it_IT.UTF-8  "$dist"        stored          uses_the_library_without_cancel 0      twelve_written
+start_in=$from_current WINEPATH=$qualified_path \
+run_case "PATH with Z:., Z:sub, \\tmp\\..., . and a fully qualified folder: only the last one's gds32.dll runs" \
+                                                                        it_IT.UTF-8  "$dist"        stored          runs_only_the_fully_qualified_folders_library 0 twelve_written
 on_old_login \
 run_case "a server with only the old login, unencrypted: Esc writes the twelve" \
                                                                         it_IT.UTF-8  "$dist"        stored          shows_stored_then_esc           0      twelve_written
