@@ -392,8 +392,8 @@ uses_the_library_without_cancel() { wait_window Corvella; expect_client_marks at
 # and serves; each mark line names the file that left it.
 runs_only_the_fully_qualified_folders_library() {
   wait_window Corvella
+  expect_same "$(wine_path "$qualified")\\gds32.dll" "$(tr -d '\r' <"$work/marks/attached")" "the gds32.dll files that ran"
   expect_client_marks attached yes
-  expect_same "$(wine_path "$qualified")\\gds32.dll" "$(tr -d '\r' <"$work/marks/attached")" "the gds32.dll that ran"
   shows_stored_then_esc
 }
 sees_missing_library() {
