@@ -111,6 +111,8 @@ highest_version=${version%.*}.$((${version##*.} + 2))
 # administrator chooses with INSTALLDIR, blanks in its name; both on the prefix's C:.
 default_location="C:\\Program Files\\Corvella\\"
 chosen_location="C:\\My Apps\\Corvella\\"
+# The folder above it, which the install has to make.
+chosen_parent="C:\\My Apps\\"
 # The Unix path of a folder on the prefix's C: given by its Windows name.
 prefix_folder() {
   local rest=${1:3}
@@ -212,7 +214,7 @@ expect_nothing_installed() {
     location=$(prefix_folder "$location")
     [ ! -e "$location" ] || fail "$location is still there: $(find "$location" | head -n 5)"
   done
-  parent=$(prefix_folder 'C:\My Apps\')
+  parent=$(prefix_folder "$chosen_parent")
   [ ! -d "$parent" ] || [ -z "$(ls -A "$parent")" ] || fail "$parent is not empty: $(ls -A "$parent")"
   read_remembered_folder
   [ "$remembered_key" = no ] || fail "HKLM\\SOFTWARE\\Corvella is still there: $(tr -d '\r' <"$work/remembered")"
