@@ -65,7 +65,7 @@ QByteArray TIBDatabase::parameterBlock() const
     appendItem(block, isc_dpb_user_name, CodePage::encode(FUserName));
     // The encoder's refusal names the characters, which would show the password.
     if (!CodePage::unrepresentableCharacters(FPassword).isEmpty())
-        throw EIBError(QStringLiteral("The password contains characters that code page %1 cannot represent")
+        throw EIBError(QStringLiteral("La password contiene caratteri non rappresentabili nella tabella codici %1")
                            .arg(CodePage::number()));
     appendItem(block, isc_dpb_password, CodePage::encode(FPassword));
     return block;
