@@ -9,6 +9,9 @@ PACKAGES=(
   # the formatting check of the test command
   clang-format
   qt6-base-dev
+  # Qt's own texts (the edit boxes' menu, standard buttons) in Italian: qtbase_it.qm,
+  # which the program loads, the Debian package depends on and the Windows build ships
+  qt6-translations-l10n
   # rsvg-convert renders the icon's drawing into the sizes the build needs
   librsvg2-bin
   # Firebird 3: client library + headers, server + isql-fb for the private
