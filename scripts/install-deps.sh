@@ -21,6 +21,8 @@ PACKAGES=(
   iproute2 procps
   # GUI tests / screenshots under a virtual X server
   xvfb xdotool x11-utils imagemagick
+  # the end-to-end test puts a text on the clipboard and reads an edit box's back
+  xclip
   # the end-to-end test presses the close box (a WM_DELETE_WINDOW message, as a
   # window manager sends it) with python3-xlib; a font so text renders
   python3-xlib fonts-dejavu-core
