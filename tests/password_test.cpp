@@ -186,7 +186,7 @@ void PasswordTest::failedStartNeverShowsThePassword_data()
         QString("Пароль 秘密 7#Wv9!").toUtf8(),
         "La password contiene caratteri non rappresentabili nella tabella codici 1252");
     row("password longer than a login takes", here, databasePath, Operator, QByteArray(300, 'p') + "7#Wv9!",
-        "Database parameter too long (306 bytes, at most 255)");
+        "Parametro del database troppo lungo (306 byte, al massimo 255)");
     row("password whose bytes are not UTF-8", here, databasePath, Operator,
         "Se\xffgr\xc3"
         "eto 7#Wv9!",
