@@ -44,8 +44,7 @@ void SetControlValue(QWidget* control, const QString& text)
         if (text.size() > edit->maxLength())
             edit->setMaxLength(int(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max())));
         edit->setText(text);
-    }
-    else if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
         edit->setPlainText(text);
     else if (auto* edit = qobject_cast<QTextEdit*>(control))
         edit->setPlainText(text);

@@ -43,8 +43,8 @@ bool CutAtLineBreak(QString& input, int& position, qsizetype insertedFrom)
 } // namespace
 
 TTypingLimit::TTypingLimit(int maximumLength, QLineEdit* edit)
-    : QValidator(edit), FEdit(edit), FMaximumLength(maximumLength), FAllowance(edit->text().size()), FText(edit->text()),
-      FInsertionPoint(edit->cursorPosition())
+    : QValidator(edit), FEdit(edit), FMaximumLength(maximumLength), FAllowance(edit->text().size()),
+      FText(edit->text()), FInsertionPoint(edit->cursorPosition())
 {
     // Both are told after the edit has been validated, so they describe the state before the next one.
     const auto noteInsertionPoint = [this] {
@@ -69,8 +69,8 @@ QValidator::State TTypingLimit::validate(QString& input, int& position) const
         return Acceptable;
     // What the operator just inserted ends at the cursor and starts where the edit
     // began, within the part of the text before it that the edit left in place.
-    const bool cut =
-        CutAtLineBreak(input, position, std::min({FInsertionPoint, CommonStartLength(FText, input), qsizetype(position)}));
+    const bool cut = CutAtLineBreak(input, position,
+                                    std::min({FInsertionPoint, CommonStartLength(FText, input), qsizetype(position)}));
     const bool editsTheStoredText = KeptLength(FText, input) > FMaximumLength;
     const qsizetype limit = editsTheStoredText ? std::max<qsizetype>(FMaximumLength, FAllowance) : FMaximumLength;
     const qsizetype excess = input.size() - limit;

@@ -775,12 +775,12 @@ void DialogTest::pasteStopsAtTheFirstLineBreak_data()
                                                            << "192.168.1.5";
     QTest::newRow("two lines") << "" << false << "AB\nCD"
                                << "AB";
-    QTest::newRow("a line break first, over the selection, which goes") << "10.0.0.1" << false << "\r\n9" << "";
+    QTest::newRow("a line break first, over the selection, which goes") << "10.0.0.1" << false << "\r\n9"
+                                                                        << "";
     QTest::newRow("dropped") << "" << true << "AB\rCD"
                              << "AB";
     QTest::newRow("a stored text with CR LF, left alone") << twoLines << false << "" << twoLines;
-    QTest::newRow("into a stored text with CR LF, which keeps it") << twoLines << false << "!\r\n"
-                                                                   << twoLines + "!";
+    QTest::newRow("into a stored text with CR LF, which keeps it") << twoLines << false << "!\r\n" << twoLines + "!";
 }
 
 // As a Windows edit box does: what is pasted goes in up to its first line break, CR
@@ -822,9 +822,8 @@ void DialogTest::pasteStopsAtTheFirstLineBreak()
     QVERIFY(SaveEnded(*dialog));
     QCOMPARE(dialog.reportTexts(), QStringList());
     const QList<TabxRow> saved = rows();
-    const auto found = std::find_if(saved.begin(), saved.end(), [](const TabxRow& row) {
-        return row.nome == "StampaUbicIpStampantePredefinito";
-    });
+    const auto found = std::find_if(saved.begin(), saved.end(),
+                                    [](const TabxRow& row) { return row.nome == "StampaUbicIpStampantePredefinito"; });
     QVERIFY(found != saved.end());
     QCOMPARE(found->testo, std::optional<QString>(expected));
 }

@@ -134,7 +134,7 @@ void TableDefinitionsTest::cleanupTestCase()
 }
 
 QString TableDefinitionsTest::createTabx(const QString& name, const QString& columns, int dialect,
-                                        const QString& defaultCharacterSet)
+                                         const QString& defaultCharacterSet)
 {
     // The columns take the database's default character set as they are created.
     return server->createDatabase(QString("%1-%2.fdb").arg(++databases).arg(name),
@@ -275,8 +275,8 @@ void TableDefinitionsTest::fixedLengthTextsShowWithoutTheirPadding()
 {
     QFETCH(QString, testo);
     QFETCH(QString, characterSet);
-    const QString path = createTabx("char", "CODICE INTEGER, NOME VARCHAR(100), TESTO " + testo + ", UTENTE INTEGER",
-                                    3, characterSet);
+    const QString path =
+        createTabx("char", "CODICE INTEGER, NOME VARCHAR(100), TESTO " + testo + ", UTENTE INTEGER", 3, characterSet);
     constexpr qsizetype Mode = 1, Port = 4;
     server->execSql(path, insertStatement(1, settingName(Warehouse), "'MAG01'", "NULL") +
                               insertStatement(2, settingName(Mode), "'socket'", "NULL") +
@@ -357,15 +357,20 @@ void TableDefinitionsTest::dialogKeepsTextsOfAnyLengthWhole()
         createTabx("long", "CODICE INTEGER, NOME VARCHAR(100), TESTO " + testo + ", UTENTE INTEGER", 3);
     // What is stored, and what is expected back, kept in a table of their own for isql
     // to compare with; made as bytes, which isql's UTF8 connection takes as they are.
-    server->execSql(path, "CREATE TABLE ATTESO (TESTO " + testo +
-                              ");\nCOMMIT;\n"
-                              "SET TERM ^;\n"
-                              "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE T BLOB SUB_TYPE 0 = ''; BEGIN\n  WHILE (I <= 1000) DO BEGIN T = T || " + piece +
-                              "; I = I + 1; END\n"
-                              "  INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (1, '" +
-                              settingName(setting) + "', :T, NULL);\n  INSERT INTO ATTESO VALUES (" +
-                              (edited ? "SUBSTRING(:T FROM 1 FOR " + QString::number(length - 1) + ") || '!'" : ":T") +
-                              ");\nEND^\nSET TERM ;^\n");
+    const QString expected = edited ? QString("SUBSTRING(:T FROM 1 FOR %1) || '!'").arg(length - 1) : ":T";
+    server->execSql(path, QString("CREATE TABLE ATTESO (TESTO %1);\n"
+                                  "COMMIT;\n"
+                                  "SET TERM ^;\n"
+                                  "EXECUTE BLOCK AS\n"
+                                  "  DECLARE I INTEGER = 1;\n"
+                                  "  DECLARE T BLOB SUB_TYPE 0 = '';\n"
+                                  "BEGIN\n"
+                                  "  WHILE (I <= 1000) DO BEGIN T = T || %2; I = I + 1; END\n"
+                                  "  INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (1, '%3', :T, NULL);\n"
+                                  "  INSERT INTO ATTESO VALUES (%4);\n"
+                                  "END^\n"
+                                  "SET TERM ;^\n")
+                              .arg(testo, piece, settingName(setting), expected));
     QCOMPARE(server->querySql(path, "SELECT OCTET_LENGTH(TESTO) FROM TABX;"), QString::number(length));
 
     StartedDialog dialog(HostArgument(server->server(), path, "SYSDBA", server->password()));
@@ -383,8 +388,7 @@ void TableDefinitionsTest::dialogKeepsTextsOfAnyLengthWhole()
     QVERIFY(SaveEnded(*dialog));
     QCOMPARE(dialog.reportTexts(), QStringList());
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(server->querySql(path, "SELECT OCTET_LENGTH(TESTO) FROM TABX WHERE CODICE = 1;"),
-             QString::number(length));
+    QCOMPARE(server->querySql(path, "SELECT OCTET_LENGTH(TESTO) FROM TABX WHERE CODICE = 1;"), QString::number(length));
     QCOMPARE(server->querySql(path, "SELECT COUNT(*) FROM TABX, ATTESO WHERE TABX.CODICE = 1 AND TABX.TESTO = "
                                     "ATTESO.TESTO;"),
              QString("1"));
