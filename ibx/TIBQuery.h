@@ -34,9 +34,10 @@ public:
 
     // An unset parameter is NULL. Throws when the statement has no such parameter. A
     // text is converted to the code page at once (CodePage.h); bytes go as they are,
-    // already in it. A text longer than its column is refused as it executes; blanks
-    // at the end of one for a CHAR column do not count, the server pads it anyway. A text blob or a binary blob (sub
-    // types 1 and 0) takes either as a blob of the transaction, created when the statement executes.
+    // already in it. A text blob or a binary blob (sub types 1 and 0) takes either as
+    // a blob of the transaction, created when the statement executes. A text longer
+    // than its column is refused as the statement executes; blanks at the end of one
+    // for a CHAR column do not count, since the server pads what it stores anyway.
     void setParam(const QString& name, const QString& text);
     void setParamBytes(const QString& name, const QByteArray& bytes);
     void setParam(const QString& name, qint64 value);
