@@ -218,10 +218,11 @@ void TIBQuery::bindParameters()
                 parameter.sqllen = sizeof blob;
             } else {
                 data = *bytes;
-                if (isText(parameter) && withoutPadding(parameter, data).size() > parameter.sqllen)
+                const qsizetype length = withoutPadding(parameter, data).size();
+                if (isText(parameter) && length > parameter.sqllen)
                     throw EIBError(QStringLiteral("Trying to store a string of length %1 into a field that "
                                                   "can only contain %2")
-                                       .arg(data.size())
+                                       .arg(length)
                                        .arg(parameter.sqllen));
                 parameter.sqltype = SQL_TEXT | 1;
                 parameter.sqllen = static_cast<short>(data.size());

@@ -50,8 +50,9 @@ public:
     // The current row's value; std::nullopt for NULL. Text is a text column or a text
     // or binary blob, read whole; its bytes are as stored (a CHAR column's padded with
     // blanks to its length), its text those bytes in the code page (a CHAR column's
-    // without the padding: fieldText). A whole number is any exact numeric column, or a floating-point one
-    // (a dialect-1 NUMERIC), whose value is whole; another value is refused.
+    // without the padding: fieldText). A whole number is any exact numeric column, or
+    // a floating-point one (a dialect-1 NUMERIC), whose value is whole; another value
+    // is refused.
     std::optional<QByteArray> fieldAsBytes(const QString& name) const;
     std::optional<QString> fieldAsText(const QString& name) const;
     // The text that bytes of the column, as fieldAsBytes gave them, stand for.
