@@ -110,6 +110,8 @@ private slots:
     void blobsTakeTextsOfAnyLength();
     void fixedLengthTextsShowWithoutTheirPadding_data();
     void fixedLengthTextsShowWithoutTheirPadding();
+    void blanksEndingOtherTextsAreData_data();
+    void blanksEndingOtherTextsAreData();
     void dialogKeepsTextsOfAnyLengthWhole_data();
     void dialogKeepsTextsOfAnyLengthWhole();
     void refusesWhatIsNoWholeCodeOrNoText_data();
@@ -322,6 +324,37 @@ void TableDefinitionsTest::fixedLengthTextsShowWithoutTheirPadding()
     QVERIFY2(again.isOpen(), qPrintable(again.reportTexts().join(u'\n')));
     QCOMPARE(shown(*again, Warehouse), QString("MAG01B"));
     QCOMPARE(shown(*again, Driver), QString("Zebra"));
+}
+
+void TableDefinitionsTest::blanksEndingOtherTextsAreData_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::newRow("TESTO VARCHAR(40)") << "VARCHAR(40)";
+    QTest::newRow("TESTO BLOB SUB_TYPE TEXT") << "BLOB SUB_TYPE TEXT";
+}
+
+// Only CHAR pads: blanks at the end of a VARCHAR's or a blob's text show, and what
+// the operator types is stored with its blanks.
+void TableDefinitionsTest::blanksEndingOtherTextsAreData()
+{
+    QFETCH(QString, testo);
+    const QString path =
+        createTabx("blanks", "CODICE INTEGER, NOME VARCHAR(100), TESTO " + testo + ", UTENTE INTEGER", 3);
+    server->execSql(path, insertStatement(1, settingName(Warehouse), "'MAG01  '", "NULL") +
+                              insertStatement(2, settingName(Driver), "'Zebra'", "NULL"));
+    StartedDialog dialog(HostArgument(server->server(), path, "SYSDBA", server->password()));
+    QVERIFY2(dialog.isOpen(), qPrintable(dialog.reportTexts().join(u'\n')));
+    QCOMPARE(shown(*dialog, Warehouse), QString("MAG01  "));
+    auto* driver = qobject_cast<QLineEdit*>(control(*dialog, Driver));
+    driver->setFocus();
+    driver->end(false);
+    QTest::keyClicks(driver, "   ");
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
+    QCOMPARE(dialog.reportTexts(), QStringList());
+    const QStringList after = tabxAsStored(*server, path);
+    QCOMPARE(after[0], row(1, settingName(Warehouse), "MAG01  ", std::nullopt));
+    QCOMPARE(after[1], row(2, settingName(Driver), "Zebra   ", std::nullopt));
 }
 
 void TableDefinitionsTest::dialogKeepsTextsOfAnyLengthWhole_data()
