@@ -28,8 +28,11 @@ PACKAGES=(
   # to Cantarell, whose widths are within about 1 % of it on the dialog's texts
   fonts-cantarell
   # the Debian package: dpkg-shlibdeps and file for CPack's shared-library scan,
-  # lintian to check the result (scripts/package.sh, tests/package/)
-  dpkg-dev file lintian
+  # lintian to check the result (scripts/package.sh, tests/package/); strace to see
+  # that package.sh installs every program it runs
+  dpkg-dev file lintian strace
+  # desktop-file-validate checks the desktop entry the package installs
+  desktop-file-utils
 )
 
 SUDO=

@@ -101,7 +101,8 @@ step "cmake --install from the build scripts/demo.sh made"
 PATH="$work/bin:$PATH" cmake --install "$repo/build" --prefix "$work/prefix" >"$work/install.log" \
   || fail "cmake --install failed: $(cat "$work/install.log")"
 for file in bin/Corvella share/man/man1/Corvella.1.gz share/corvella/tabx.sql share/doc/corvella/copyright \
-            share/doc/corvella/changelog.gz share/doc/corvella/THIRD-PARTY-NOTICES; do
+            share/doc/corvella/changelog.gz share/doc/corvella/THIRD-PARTY-NOTICES \
+            share/applications/corvella.desktop; do
   [ -s "$work/prefix/$file" ] || fail "cmake --install put no $file"
 done
 
