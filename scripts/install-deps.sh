@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian/Ubuntu package Corvella needs to build, test and run
 # its demo/benchmarks. Idempotent: apt-get skips what is already installed.
+#
+#   install-deps.sh [package...]   only those packages, in the same way (default: all below)
 set -euo pipefail
 
 PACKAGES=(
@@ -34,16 +36,27 @@ PACKAGES=(
   # desktop-file-validate checks the desktop entry the package installs
   desktop-file-utils
 )
+[ $# -eq 0 ] || PACKAGES=("$@")
 
 SUDO=
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
 
-# firebird3.0-server's postinst would start the system service on port 3050. We
-# never use it (tests run private servers on free loopback ports), so service starts
-# are forbidden during the install with a policy-rc.d (exit 101 = "action
-# forbidden"), unless the machine already has one (Docker images do). A server that
-# was running before is the machine's own and is left alone: nothing here stops,
-# starts or reconfigures a service.
+# firebird3.0-server's postinst would start the system service on port 3050 and
+# enable it at boot. We never use it (tests run private servers on free loopback
+# ports), so service starts are forbidden during the install with a policy-rc.d
+# (exit 101 = "action forbidden"), unless the machine already has one (Docker images
+# do), and a server package installed here is left disabled afterwards. One that was
+# installed before is the machine's own and is left as it is: nothing here stops,
+# starts or reconfigures it.
+source "$(dirname "${BASH_SOURCE[0]}")/lib/services.sh"
+# The server packages among those installed, with their services.
+declare -A SERVICES=([firebird3.0-server]=firebird3.0)
+installing=()
+for package in "${PACKAGES[@]}"; do
+  if [ -z "${SERVICES[$package]:-}" ] || [ -n "$(packages_not_installed "$package")" ]; then
+    installing+=("$package")
+  fi
+done
 POLICY=/usr/sbin/policy-rc.d
 own_policy=0
 if [ ! -e "$POLICY" ]; then
@@ -58,4 +71,7 @@ trap cleanup EXIT
 # while: wait for it rather than fail.
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
-$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${PACKAGES[@]}" >/dev/null
+$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${installing[@]}" >/dev/null
+for package in "${installing[@]}"; do
+  if [ -n "${SERVICES[$package]:-}" ]; then leave_disabled "${SERVICES[$package]}"; fi
+done
