@@ -6,6 +6,12 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS Corvella RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES sql/tabx.sql DESTINATION ${CMAKE_INSTALL_DATADIR}/corvella)
+
+if(NOT UNIX)
+  return()
+endif()
+
 # A stripped installation (cmake --install --strip, the package) also drops the
 # compiler's version notes, as Debian's own strip does.
 if(CMAKE_OBJCOPY)
@@ -14,11 +20,6 @@ if(CMAKE_OBJCOPY)
                           \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:Corvella>\"
                   COMMAND_ERROR_IS_FATAL ANY)
 endif()")
-endif()
-install(FILES sql/tabx.sql DESTINATION ${CMAKE_INSTALL_DATADIR}/corvella)
-
-if(NOT UNIX)
-  return()
 endif()
 
 # Manual pages are installed compressed; -n keeps the file the same from build to build.

@@ -115,6 +115,8 @@ for file in bin/Corvella share/man/man1/Corvella.1.gz share/corvella/tabx.sql sh
             share/applications/corvella.desktop; do
   [ -s "$work/prefix/$file" ] || fail "cmake --install put no $file"
 done
+desktop-file-validate "$work/prefix/share/applications/corvella.desktop" \
+  || fail "desktop-file-validate rejects the desktop entry cmake --install put"
 
 step "the service on 3050 is still there, and no one asked the service manager"
 for pid in $service_pids; do
