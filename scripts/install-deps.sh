@@ -23,6 +23,8 @@ PACKAGES=(
   # the end-to-end test presses the close box (a WM_DELETE_WINDOW message, as a
   # window manager sends it) with python3-xlib; a font so text renders
   python3-xlib fonts-dejavu-core
+  # the window's application id under Wayland: a headless weston, Qt's Wayland plugin
+  weston qt6-wayland
   # the accessibility test listens as a screen reader does: a private session bus
   # (dbus-daemon, dbus-send), the AT-SPI bus launcher and registry, pyatspi
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi
