@@ -230,6 +230,11 @@ argument_of() {
       printf "UPDATE TABX SET TESTO = x'%s' WHERE CODICE = 3;\nCOMMIT;\n" "$invalid_932" \
         | bash "$server_sh" sql "$server" "$database" >/dev/null || fail "the 932 row failed"
       ;;
+    line-breaks)
+      # The driver's text in two lines, as another program may have stored it.
+      printf "UPDATE TABX SET TESTO = x'%s' WHERE CODICE = 3;\nCOMMIT;\n" "$two_lines" \
+        | bash "$server_sh" sql "$server" "$database" >/dev/null || fail "the row of two lines failed"
+      ;;
     silent) host="127.0.0.1/$silent_port" ;;
     none) argument=; return ;;
     empty) argument='"" '; return ;;
@@ -245,6 +250,9 @@ argument_of() {
 
 # "ab" and a lead byte of code page 932 that ends the text.
 invalid_932=616282
+
+# "Zebra", CR LF, "ZD420".
+two_lines=5A656272610D0A5A44343230
 
 # Polish letters and the euro sign, and their bytes in code page 1250.
 lodz='Łódź €'
@@ -344,6 +352,17 @@ pastes_what_1250_lacks() {
   window=$main
   focus "$main"
   click_annulla
+}
+# A spreadsheet's cell ending in CR LF pasted over the IP, two lines over the
+# warehouse: each goes in up to its first line break.
+pastes_line_breaks() {
+  wait_window Corvella
+  focus "$window"
+  put_on_clipboard $'192.168.1.5\r\n'
+  xdo key --delay 30 Tab Tab Tab ctrl+a ctrl+v
+  put_on_clipboard $'AB\nCD'
+  xdo key --delay 30 Tab ctrl+a ctrl+v
+  xdo key Escape
 }
 # Qt's own texts are Italian: in the warehouse box's context menu (the Menu key) "i"
 # is the mnemonic of "Incolla", which the English menu lacks; what it pastes shows.
@@ -453,6 +472,17 @@ written_as_1250() {
 twelve_written_as_read() {
   local expected
   expected="$(sample_tabx_with | sed "s/^3|\([^|]*\)|[^|]*|/3|\1|$invalid_932|/")
+21|AggOutletBrenzalIDApertura||NULL
+22|AggOutletBrenzalMagazzino||NULL
+23|AggOutletBrenzalSitoPaginaIdIta||NULL
+24|AggOutletBrenzalSitoPaginaIdEn||NULL"
+  expect_same "$expected" "$(dump_tabx_bytes "$database")" "TABX"
+}
+# The pastes stored up to their line breaks, the stored two lines as they were.
+pasted_up_to_the_line_breaks() {
+  local expected
+  expected="$(sample_tabx_with "1 AB
+4 192.168.1.5" | sed "s/^3|\([^|]*\)|[^|]*|/3|\1|$two_lines|/")
 21|AggOutletBrenzalIDApertura||NULL
 22|AggOutletBrenzalMagazzino||NULL
 23|AggOutletBrenzalSitoPaginaIdIta||NULL
@@ -583,6 +613,8 @@ run_case "code page 1250: a letter it lacks (ã) is refused with the report" \
                                                                         pl_PL.UTF-8  "$dist"        polish          pastes_what_1250_lacks          0      unchanged_1250
 run_case "code page 932: stored bytes 61 62 82, invalid in it, saved back unchanged" \
                                                                         ja_JP.UTF-8  "$dist"        japanese        saves_without_edits             0      twelve_written_as_read
+run_case "pastes stop at their first line break (CR LF, LF); a stored CR LF stays" \
+                                                                        it_IT.UTF-8  "$dist"        line-breaks     pastes_line_breaks              0      pasted_up_to_the_line_breaks
 run_case "gds32.dll and fbclient.dll in the folder: gds32.dll is loaded" it_IT.UTF-8  "$both_names"  stored          loads_gds32_first               0      unchanged
 run_case "no client library in the folder: the gds32.dll report"        it_IT.UTF-8  "$no_client"   stored          sees_missing_library            1      unchanged
 start_in=$planted \
