@@ -4,6 +4,7 @@
 
 #include "ibx/CodePage.h"
 #include "ibx/EIBError.h"
+#include "ibx/RefusedCharacters.h"
 #include "ibx/TIBDatabase.h"
 #include "ibx/TIBTransactionScope.h"
 
@@ -44,7 +45,7 @@ void RefuseUnrepresentable(const TSettingLabel& label, const QString& text)
         throw Exception(
             QStringLiteral("Il testo dell'impostazione %1 contiene caratteri non rappresentabili.").arg(label.caption));
     throw Exception(QStringLiteral("Il testo dell'impostazione %1 contiene caratteri non rappresentabili: %2")
-                        .arg(label.caption, refused));
+                        .arg(label.caption, ibx::DescribeRefusedCharacters(text, refused)));
 }
 
 // A code the column cannot hold exactly would reach the table as another one, which
@@ -100,7 +101,7 @@ TStoredText TSettingsReader::ReadStored(const QString& settingName)
     result.state = StateOf(lookup);
     if (!lookup.eof()) {
         result.bytes = lookup.fieldAsBytes(QStringLiteral("TESTO")).value_or(QByteArray());
-        result.text = ibx::CodePage::decode(result.bytes);
+        result.text = lookup.fieldText(QStringLiteral("TESTO"), result.bytes);
     }
     lookup.close();
     transaction.commit();

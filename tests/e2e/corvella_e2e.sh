@@ -34,7 +34,7 @@ if [ $# -eq 4 ]; then
 fi
 
 # Said up front, rather than as a puzzling failure halfway (scripts/install-deps.sh).
-for tool in Xvfb xdotool xdpyinfo xprop import timeout; do
+for tool in Xvfb xdotool xdpyinfo xprop import xclip timeout; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 2; }
 done
 /usr/bin/python3 -c 'import Xlib' 2>/dev/null \
@@ -59,6 +59,7 @@ cleanup() {
   set +e
   if [ -n "$program_pid" ]; then stop_pid "$program_pid"; wait "$program_pid" 2>/dev/null; fi
   if [ -n "$silent_pid" ]; then stop_pid "$silent_pid"; wait "$silent_pid" 2>/dev/null; fi
+  if [ -n "$clipboard_pid" ]; then stop_pid "$clipboard_pid"; wait "$clipboard_pid" 2>/dev/null; fi
   if [ -n "$holder_pid" ]; then exec 4>&-; wait "$holder_pid" 2>/dev/null; fi
   if [ -n "$xvfb_pid" ]; then stop_pid "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; fi
   if [ -f "$server/server.env" ]; then bash "$server_sh" stop "$server" >/dev/null 2>&1; fi
@@ -80,6 +81,17 @@ expect_window_icon() {
   sizes=$(xprop -len 1000000 -id "$1" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x \([0-9]*\)).*/\1x\2/p' \
     | sort -n | tr '\n' ' ')
   expect_same "16x16 20x20 24x24 32x32 40x40 48x48 64x64 256x256 " "$sizes" "the sizes of the window's icon"
+}
+
+# Window $1 carries the class that the desktop entry's StartupWMClass names, by which
+# an X11 desktop pairs it with the entry and so with its icon.
+expect_window_class() {
+  local class entry_class
+  # WM_CLASS(STRING) = "<instance>", "<class>"
+  class=$(xprop -id "$1" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+  entry_class=$(sed -n 's/^StartupWMClass=//p' "$repo/packaging/corvella.desktop")
+  [ -n "$entry_class" ] || fail "packaging/corvella.desktop names no StartupWMClass"
+  expect_same "$entry_class" "$class" "the window's class (WM_CLASS)"
 }
 
 # True if the program shows a window titled exactly $1.
@@ -261,6 +273,7 @@ start_app "$(argument "$db" "$FB_PASSWORD")"
 wait_window Corvella
 main=$window
 expect_window_icon "$main"
+expect_window_class "$main"
 # Once read, the password is gone from the program's argument memory (the process list).
 cmdline=$(tr '\0' ' ' <"/proc/$program_pid/cmdline")
 if [[ $cmdline == *"$FB_PASSWORD"* ]]; then fail "the process list still shows the password: $cmdline"; fi
@@ -292,6 +305,30 @@ for name in "${SETTINGS[@]}"; do
   [ "$(grep -c "^[0-9]*|$name|.*|NULL\$" <<<"$after")" -eq 1 ] || fail "not exactly one global row for $name"
 done
 
+step "pastes from the X clipboard stop at their first line break; a stored CR LF stays"
+db=$(new_db pasted)
+printf "UPDATE TABX SET TESTO = 'Zebra' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'ZD420' WHERE CODICE = 3;\n" \
+  | bash "$server_sh" sql "$server" "$db" >/dev/null || fail "the row of two lines failed"
+before=$(dump_tabx "$db")
+start_app "$(argument "$db" "$FB_PASSWORD")"
+wait_window Corvella
+main=$window
+focus "$main"
+# A spreadsheet's cell ending in CR LF over the IP, two lines over the warehouse.
+put_on_clipboard $'192.168.1.5\r\n'
+xdo key --delay 30 Tab Tab Tab ctrl+a ctrl+v
+put_on_clipboard $'AB\nCD'
+xdo key --delay 30 Tab ctrl+a ctrl+v
+xdo key Escape
+expect_exit 0
+expect_same "$(sed -e 's/^1|\(.*\)|"MAG01"|NULL$/1|\1|"AB"|NULL/' \
+                  -e 's/^4|\(.*\)|"192.168.10.40"|NULL$/4|\1|"192.168.1.5"|NULL/' <<<"$before")" \
+  "$(dump_tabx "$db" | sed '/^2[1-4]|/d')" "TABX after the pastes"
+# isql shows an OCTETS value in hex.
+expect_same 5A656272610D0A5A44343230 \
+  "$(printf 'set heading off;\nselect cast(testo as varchar(100) character set octets) from tabx where codice = 3;\n' \
+       | bash "$server_sh" sql "$server" "$db" | tr -d '[:space:]')" "the stored two lines' bytes"
+
 # Closing without saving, each way: <what>|<closing step>|<text typed first>
 closings=('"Annulla e Chiudi"|click_annulla|MAG55' 'the close box|press_close_box|MAG66')
 for closing_case in "${closings[@]}"; do
@@ -308,6 +345,27 @@ for closing_case in "${closings[@]}"; do
   expect_exit 0
   expect_same "$before" "$(dump_tabx "$db")" "TABX after $what"
 done
+
+# In the warehouse box's context menu (the Menu key) "i" is the mnemonic of Qt's
+# Italian "Incolla", which the English menu lacks; what it pastes shows in the box.
+step "Qt's own texts in Italian: the edit box's menu has \"Incolla\""
+db=$(new_db menu)
+before=$(dump_tabx "$db")
+start_app "$(argument "$db" "$FB_PASSWORD")"
+wait_window Corvella
+main=$window
+focus "$main"
+put_on_clipboard MAG42
+xdo key --delay 30 Tab Tab Tab Tab ctrl+a Menu
+sleep 0.5
+xdo key --delay 30 i
+sleep 0.5
+xdo key --delay 30 ctrl+a
+copy_text
+expect_same MAG42 "$copied" "the warehouse after the menu's \"Incolla\""
+click_annulla "$main"
+expect_exit 0
+expect_same "$before" "$(dump_tabx "$db")" "TABX after \"Annulla e Chiudi\""
 
 step "a refused login shows \"Error\", then ends with status 1 and writes nothing"
 db=$(new_db refused)
