@@ -30,21 +30,17 @@ public:
     ~TerminationSignalsRestorer() { RestoreTerminationSignals(); }
 };
 
-// Forgets the password once the attach has been tried, whatever its outcome: the
-// attachment needs it no more.
-class TPasswordForgetter {
+// Overwrites a secret's characters in memory as the scope ends, whatever its outcome.
+template <typename Text>
+class TWipedOnExit {
 public:
-    explicit TPasswordForgetter(QString& password) : FPassword(password) {}
-    TPasswordForgetter(const TPasswordForgetter&) = delete;
-    TPasswordForgetter& operator=(const TPasswordForgetter&) = delete;
-    ~TPasswordForgetter()
-    {
-        FPassword.fill(u'\0');
-        FPassword.clear();
-    }
+    explicit TWipedOnExit(Text& text) : FText(text) {}
+    TWipedOnExit(const TWipedOnExit&) = delete;
+    TWipedOnExit& operator=(const TWipedOnExit&) = delete;
+    ~TWipedOnExit() { FText.fill(typename Text::value_type()); }
 
 private:
-    QString& FPassword;
+    Text& FText;
 };
 
 } // namespace
@@ -53,10 +49,17 @@ TIBDatabase::TIBDatabase(QStringList libraryFileNames) : FLibraryFileNames(std::
 
 TIBDatabase::~TIBDatabase()
 {
+    const TWipedOnExit wiped(FPassword);
+    detachIgnoringFailure();
+}
+
+void TIBDatabase::detachIgnoringFailure() noexcept
+{
     if (!connected())
         return;
     FCancelHandle = 0;
     CallIgnoringFailure(api(), &ClientApi::detach_database, &FHandle);
+    FHandle = 0; // a detach the client refused leaves nothing this object can use
 }
 
 QByteArray TIBDatabase::parameterBlock() const
@@ -84,8 +87,8 @@ void TIBDatabase::open()
         throw EIBError(QStringLiteral("Database name too long (%1 bytes, at most %2)")
                            .arg(name.size())
                            .arg(std::numeric_limits<short>::max()));
-    const TPasswordForgetter forgetter(FPassword);
-    const QByteArray block = parameterBlock();
+    QByteArray block = parameterBlock();
+    const TWipedOnExit wiped(block);
     {
         const TerminationSignalsRestorer restorer;
         Call(api(), &ClientApi::attach_database, static_cast<short>(name.size()), name.constData(), &FHandle,
@@ -93,6 +96,12 @@ void TIBDatabase::open()
     }
     FCancelHandle = FHandle;
     FSqlDialect = std::min<unsigned short>(3, readDatabaseDialect());
+}
+
+void TIBDatabase::reopen()
+{
+    detachIgnoringFailure();
+    open();
 }
 
 void TIBDatabase::cancelOperation(TCancelKind kind)

@@ -29,17 +29,22 @@ public:
     TIBDatabase(const TIBDatabase&) = delete;
     TIBDatabase& operator=(const TIBDatabase&) = delete;
     // Detaches when still connected, ignoring a failure: close() is the path that reports.
+    // The password is overwritten in memory.
     ~TIBDatabase();
 
     void setDatabaseName(const QString& name) { FDatabaseName = name; }
     void setUserName(const QString& name) { FUserName = name; }
-    // Held only until the next open(), which forgets it whether the attach succeeds
-    // or not.
+    // Held, in this object alone, for as long as it lives: reopen() attaches with it
+    // again. The caller keeps no copy of its own.
     void setPassword(const QString& password) { FPassword = password; }
 
     // Loads the client library on first use and attaches with exactly the user name
     // and the password given.
     void open();
+    // After the link to the server was lost: lets the lost attachment go (the server
+    // has ended it, or ends it once it notices the closed socket) and attaches again
+    // with the same name, user name and password.
+    void reopen();
     void close();
     bool connected() const { return FHandle != 0; }
 
@@ -63,6 +68,7 @@ public:
 
 private:
     QByteArray parameterBlock() const;
+    void detachIgnoringFailure() noexcept;
     unsigned short readDatabaseDialect();
 
     QStringList FLibraryFileNames;

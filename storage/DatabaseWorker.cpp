@@ -47,6 +47,8 @@ void TDatabaseWorker::load(const QStringList& names)
 void TDatabaseWorker::save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts)
 {
     FInterrupted = false;
+    // A connection dropped before is attached again by this save: its calls may stall anew.
+    FAborted = false;
     post([this, names, labels, texts] { runSave(names, labels, texts); });
 }
 
@@ -104,8 +106,8 @@ std::chrono::milliseconds TDatabaseWorker::abortWhenStalled(std::chrono::steady_
         return left;
     if (!FDatabase->canCancel())
         return 0ms;
+    FAborted = true; // before the drop, so that the save learns why its call failed
     FDatabase->cancelOperation(ibx::TCancelKind::Abort);
-    FAborted = true;
     return 0ms;
 }
 
@@ -142,6 +144,16 @@ void TDatabaseWorker::runLoad(const QStringList& names)
 
 void TDatabaseWorker::runSave(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts)
 {
+    if (FLinkLost) {
+        emit reattaching();
+        try {
+            FDatabase->reopen();
+        } catch (const std::exception& failure) {
+            emit saveFailed(0, TSaveFailure::NotAttached, FailureMessage(failure));
+            return;
+        }
+        FLinkLost = false;
+    }
     qsizetype index = 0;
     try {
         {
@@ -159,14 +171,20 @@ void TDatabaseWorker::runSave(const QStringList& names, const QList<TSettingLabe
     } catch (const EWriteInterrupted&) {
         emit interrupted(int(index));
     } catch (const ECommitUnconfirmed& failure) {
+        FLinkLost = true;
         emit unconfirmed(int(index), FailureMessage(failure));
     } catch (const ibx::EIBError& failure) {
         // The server's cancel of a statement it was executing ends the save alike.
-        if (failure.cancelled() && FInterrupted)
+        if (failure.cancelled() && FInterrupted) {
             emit interrupted(int(index));
-        else
-            emit saveFailed(FailureMessage(failure));
+        } else if (failure.connectionLost()) {
+            FLinkLost = true;
+            emit saveFailed(int(index), FAborted ? TSaveFailure::NotStopped : TSaveFailure::LinkLost,
+                            FailureMessage(failure));
+        } else {
+            emit saveFailed(int(index), TSaveFailure::Refused, FailureMessage(failure));
+        }
     } catch (const std::exception& failure) {
-        emit saveFailed(FailureMessage(failure));
+        emit saveFailed(int(index), TSaveFailure::Refused, FailureMessage(failure));
     }
 }

@@ -44,6 +44,8 @@ public:
     // first failure, the settings before it staying written; unconfirmed() when the link
     // broke as a setting's commit ran. A refused text names its setting by labels[i].
     // A text the load read and that is unchanged is written back as the bytes read.
+    // After a save that lost the link, the next one first attaches again, once, with
+    // the same parameters (reattaching()), and then writes every setting from the first.
     void save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
     // Detaches when attached and waits for it, for as long as abortWhenStalled allows
     // from now; the failure's message, the program's own when the server did not
@@ -68,6 +70,16 @@ public:
     std::chrono::milliseconds abortWhenStalled(std::chrono::steady_clock::time_point since);
     static constexpr std::chrono::milliseconds StalledAfter{3000};
 
+    // Why a save ended at a setting before its end.
+    enum class TSaveFailure {
+        Refused,     // the server or the program refused that setting's write; the connection is kept
+        LinkLost,    // the link to the server broke there: the next save attaches again
+        NotStopped,  // after interrupt() the server went on waiting there, until abortWhenStalled
+                     // dropped the connection: the next save attaches again
+        NotAttached, // the save's attach again was refused: nothing was written
+    };
+    Q_ENUM(TSaveFailure)
+
 signals:
     // The start's replies.
     void opened();
@@ -76,13 +88,16 @@ signals:
     void startFailed(const QString& message);
 
     // The save's replies.
+    void reattaching();
     void writing(int index);
     void saved();
     void interrupted(int index);
     // The setting `index` may or may not be stored; those before it are. With the
     // client's message.
     void unconfirmed(int index, const QString& message);
-    void saveFailed(const QString& message);
+    // The setting `index` is not stored, those before it are, those after it were not
+    // tried. With the client's message.
+    void saveFailed(int index, TSaveFailure why, const QString& message);
 
 private:
     void runOpen(const QString& databaseName, const QString& user, const QString& password);
@@ -96,7 +111,8 @@ private:
     QObject FContext; // lives in FThread: what is posted to it runs there
     std::unique_ptr<ibx::TIBDatabase> FDatabase;
     std::map<QString, TStoredText> FLoaded; // by setting name; the database thread's own
+    bool FLinkLost = false;                 // the database thread's own
     std::atomic<bool> FInterrupted = false; // set by the window's thread, read by the save
-    bool FAborted = false;                  // the window's thread's own
+    std::atomic<bool> FAborted = false;     // set by the window's thread, read by the save
     bool FCloseLeftWaiting = false;         // the window's thread's own
 };

@@ -574,8 +574,10 @@ void DialogTest::failedSaveReportsAndKeepsTheDialogOpen()
     QVERIFY(SaveEnded(*dialog));
     QCOMPARE(dialog.reports().size(), 1);
     QCOMPARE(dialog.reports()[0].title, QString("Error"));
-    QCOMPARE(dialog.reports()[0].text, QString("Errore durante il salvataggio automatico:\r\nTrying to store a string "
-                                               "of length 19 into a field that can only contain 12"));
+    QCOMPARE(dialog.reports()[0].text,
+             QString("Errore durante il salvataggio automatico:\r\nSalvataggio di \"IP stampante predefinito\" non "
+                     "riuscito: le impostazioni precedenti sono state salvate, le successive non sono state "
+                     "tentate.\r\nTrying to store a string of length 19 into a field that can only contain 12"));
     QVERIFY(dialog->isVisible());
     QCOMPARE(ip->text(), QString("2001:db8::1234:5678"));
     // Typing goes on where it was: once the window manager gives the dialog back its
@@ -606,11 +608,15 @@ void DialogTest::refusedCharactersNameTheSettingByItsCaption_data()
     QTest::newRow("an edit box: its caption and the characters")
         << "edtAggOutletBrenzalSitoUrl"
         << "https://example.org/✓/日本"
-        << "Il testo dell'impostazione \"Sito URL\" contiene caratteri non rappresentabili: ✓日本";
+        << "Salvataggio di \"Sito URL\" non riuscito: le impostazioni precedenti sono state salvate, le successive "
+           "non sono state tentate.\r\n"
+           "Il testo dell'impostazione \"Sito URL\" contiene caratteri non rappresentabili: ✓日本";
     QTest::newRow("the masked password box: its caption, none of its characters")
         << "edtAggOutletBrenzalSitoPasswordApplicazione"
         << "segreto✓日本"
-        << "Il testo dell'impostazione \"Sito password applicazione\" contiene caratteri non rappresentabili.";
+        << "Salvataggio di \"Sito password applicazione\" non riuscito: le impostazioni precedenti sono state salvate, "
+           "le successive non sono state tentate.\r\n"
+           "Il testo dell'impostazione \"Sito password applicazione\" contiene caratteri non rappresentabili.";
 }
 
 // The settings before the refused one are written, the refused one and those after it not.
