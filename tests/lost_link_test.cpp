@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <chrono>
@@ -246,12 +247,14 @@ void LostLinkTest::lostLinkIsAttachedAgainByTheNextSave()
     proxy = std::make_unique<TLinkProxy>(quint16(server->port()), port);
     if (meanwhile == "password changed") {
         server->execSql(databasePath, "ALTER USER CORVELLA PASSWORD 'Nuova#Parola4';");
+        // Given back whatever happens, for the next tests to log in.
+        const auto restored = qScopeGuard(
+            [this] { server->execSql(databasePath, "ALTER USER CORVELLA PASSWORD '" + OperatorPassword + "';"); });
         QTest::keyClick(&*dialog, Qt::Key_Escape);
         QVERIFY(SaveEnded(*dialog));
         QCOMPARE(dialog.reports().size(), 2);
         QCOMPARE(dialog.reports()[1].text, notAttached(RefusedLogin));
         expectNewTexts(*dialog);
-        server->execSql(databasePath, "ALTER USER CORVELLA PASSWORD '" + OperatorPassword + "';");
     }
     QCOMPARE(ReadTabx(*database), rowsWith(0));
 
