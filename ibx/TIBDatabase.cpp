@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace ibx {
 namespace {
@@ -50,10 +51,10 @@ TIBDatabase::TIBDatabase(QStringList libraryFileNames) : FLibraryFileNames(std::
 TIBDatabase::~TIBDatabase()
 {
     const TWipedOnExit wiped(FPassword);
-    detachIgnoringFailure();
+    release();
 }
 
-void TIBDatabase::detachIgnoringFailure() noexcept
+void TIBDatabase::release() noexcept
 {
     if (!connected())
         return;
@@ -98,10 +99,23 @@ void TIBDatabase::open()
     FSqlDialect = std::min<unsigned short>(3, readDatabaseDialect());
 }
 
-void TIBDatabase::reopen()
+std::unique_ptr<TIBDatabase> TIBDatabase::sameLogin() const
 {
-    detachIgnoringFailure();
-    open();
+    auto other = std::make_unique<TIBDatabase>(FLibraryFileNames);
+    other->FLibrary = FLibrary;
+    other->FDatabaseName = FDatabaseName;
+    other->FUserName = FUserName;
+    other->FPassword = FPassword;
+    return other;
+}
+
+void TIBDatabase::adopt(TIBDatabase& other)
+{
+    other.FCancelHandle = 0;
+    FLibrary = other.FLibrary;
+    FHandle = std::exchange(other.FHandle, 0);
+    FSqlDialect = other.FSqlDialect;
+    FCancelHandle = FHandle;
 }
 
 void TIBDatabase::cancelOperation(TCancelKind kind)

@@ -34,18 +34,24 @@ public:
 
     void setDatabaseName(const QString& name) { FDatabaseName = name; }
     void setUserName(const QString& name) { FUserName = name; }
-    // Held, in this object alone, for as long as it lives: reopen() attaches with it
-    // again. The caller keeps no copy of its own.
+    // Held, in this object alone, for as long as it lives: an attach again after a lost
+    // link (sameLogin) uses it too. The caller keeps no copy of its own.
     void setPassword(const QString& password) { FPassword = password; }
 
     // Loads the client library on first use and attaches with exactly the user name
     // and the password given.
     void open();
-    // After the link to the server was lost: lets the lost attachment go (the server
-    // has ended it, or ends it once it notices the closed socket) and attaches again
-    // with the same name, user name and password.
-    void reopen();
     void close();
+    // After the link to the server was lost: lets the lost attachment go, ignoring a
+    // failure (the server has ended it, or ends it once it notices the closed socket).
+    void release() noexcept;
+    // A new object for the same database, user name and password on the same client
+    // library, not attached: an attach again that may run on a thread of its own, so
+    // that nobody has to wait for it once it is given up.
+    std::unique_ptr<TIBDatabase> sameLogin() const;
+    // Takes over the attachment of `other`, made by sameLogin() and attached, leaving
+    // it not connected. This one must not be connected.
+    void adopt(TIBDatabase& other);
     bool connected() const { return FHandle != 0; }
 
     // The one call that may come from another thread, while this attachment's own
@@ -68,7 +74,6 @@ public:
 
 private:
     QByteArray parameterBlock() const;
-    void detachIgnoringFailure() noexcept;
     unsigned short readDatabaseDialect();
 
     QStringList FLibraryFileNames;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // The dialog's one attachment, owned by a thread of its own: every call into the
@@ -45,16 +46,18 @@ public:
     // broke as a setting's commit ran. A refused text names its setting by labels[i].
     // A text the load read and that is unchanged is written back as the bytes read.
     // After a save that lost the link, the next one first attaches again, once, with
-    // the same parameters (reattaching()), and then writes every setting from the first.
+    // the same parameters (reattaching()), and then writes every setting from the first;
+    // once interrupted, an attach that has not returned within StalledAfter is given up.
     void save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
     // Detaches when attached and waits for it, for as long as abortWhenStalled allows
     // from now; the failure's message, the program's own when the server did not
     // answer in time, or nullopt when it detached. With a client that cannot drop the
     // connection, the detach is left waiting then (closeLeftWaiting).
     std::optional<QString> close();
-    // The last close gave up on a detach that the client could not stop: the thread
-    // is still in it, so only the end of the process ends it (and the connection).
-    bool closeLeftWaiting() const { return FCloseLeftWaiting; }
+    // The last close gave up on a detach that the client could not stop, or an attach
+    // again given up is still waiting: a thread is still in the client library, so only
+    // the end of the process ends it (and the connection).
+    bool closeLeftWaiting() const { return FCloseLeftWaiting || *FAttachesRunning > 0; }
 
     // Stops the save in progress at its next step: before the next setting, or
     // between the statements of one, rolling that setting back. A statement that the
@@ -103,6 +106,7 @@ private:
     void runOpen(const QString& databaseName, const QString& user, const QString& password);
     void runLoad(const QStringList& names);
     void runSave(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
+    bool attachAgain();
 
     template <typename Request>
     void post(Request request);
@@ -114,5 +118,10 @@ private:
     bool FLinkLost = false;                 // the database thread's own
     std::atomic<bool> FInterrupted = false; // set by the window's thread, read by the save
     std::atomic<bool> FAborted = false;     // set by the window's thread, read by the save
-    bool FCloseLeftWaiting = false;         // the window's thread's own
+    struct TAttachAgain;
+    std::mutex FAttachMutex;               // guards FAttach, which both threads read
+    std::shared_ptr<TAttachAgain> FAttach; // while the save attaches again
+    // Threads of attaches again still in the client library, given up or not.
+    const std::shared_ptr<std::atomic<int>> FAttachesRunning = std::make_shared<std::atomic<int>>(0);
+    bool FCloseLeftWaiting = false; // the window's thread's own
 };

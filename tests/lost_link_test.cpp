@@ -126,6 +126,7 @@ private slots:
     void lostLinkIsAttachedAgainByTheNextSave_data();
     void lostLinkIsAttachedAgainByTheNextSave();
     void attachingAgainShowsTheBusyLineAndStopsAtInterrompi();
+    void attachAgainOnASilentLinkIsGivenUpAtInterrompi();
     void cutAtTheFifthSettingSaysWhatWasSaved();
     void serverThatIgnoresInterrompiIsLeftAndAttachedAgain();
     void unconfirmedDetachAtTheEnd_data();
@@ -135,6 +136,7 @@ private:
     QString argumentThrough(const TLinkProxy& proxy) const;
     QList<TabxRow> rowsWith(qsizetype newUpTo);
     bool operatorStatementRuns(ibx::TIBDatabase& watcher, const QString& startingWith);
+    QString operatorAttachments();
     static void typeNewTexts(TfrmMain& dialog);
     static void expectNewTexts(TfrmMain& dialog);
 
@@ -189,6 +191,11 @@ bool LostLinkTest::operatorStatementRuns(ibx::TIBDatabase& watcher, const QStrin
                                         "ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID WHERE A.MON$USER = '" +
                                             Operator + "' AND S.MON$STATE = 1 AND S.MON$SQL_TEXT STARTING WITH '" +
                                             startingWith + "'") == 1;
+}
+
+QString LostLinkTest::operatorAttachments()
+{
+    return server->querySql(databasePath, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = '" + Operator + "';");
 }
 
 void LostLinkTest::typeNewTexts(TfrmMain& dialog)
@@ -302,6 +309,42 @@ void LostLinkTest::attachingAgainShowsTheBusyLineAndStopsAtInterrompi()
     QCOMPARE(dialog.reports().size(), 2);
     QCOMPARE(ReadTabx(*database), rowsWith(Settings));
     QCOMPARE(proxy.connectionsAccepted(), std::size_t(2));
+}
+
+void LostLinkTest::attachAgainOnASilentLinkIsGivenUpAtInterrompi()
+{
+    TLinkProxy proxy(quint16(server->port()));
+    StartedDialog dialog(argumentThrough(proxy));
+    QVERIFY(dialog.isOpen());
+    typeNewTexts(*dialog);
+    proxy.cut();
+    QTest::keyClick(&*dialog, Qt::Key_Escape);
+    QVERIFY(SaveEnded(*dialog));
+    QCOMPARE(dialog.reports().size(), 1);
+
+    // The server's address takes the connection and then says nothing.
+    proxy.stall();
+    QTest::keyClick(&*dialog, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->findChild<QWidget*>("PanelSalvataggio")->isVisible(), Patience);
+    QCOMPARE(dialog->findChild<QLabel*>("lblSalvataggio")->text(), QString("Riconnessione al server in corso…"));
+    QTest::keyClick(&*dialog, Qt::Key_Escape); // "Interrompi"
+    QVERIFY(SaveEnded(*dialog));
+    QCOMPARE(dialog.reports().size(), 2);
+    QCOMPARE(dialog.reports()[1].text,
+             notAttached("Il server non ha risposto entro 3 secondi: la connessione non è stata riaperta."));
+    expectNewTexts(*dialog);
+    QCOMPARE(ReadTabx(*database), rowsWith(0));
+
+    // The attach given up goes on once the link moves again, and detaches as it ends.
+    proxy.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.connectionsAccepted(), std::size_t(2), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(operatorAttachments(), QString("0"), Patience);
+    QTest::keyClick(&*dialog, Qt::Key_Escape);
+    QVERIFY(SaveEnded(*dialog));
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog.reports().size(), 2);
+    QCOMPARE(ReadTabx(*database), rowsWith(Settings));
+    QTRY_COMPARE_WITH_TIMEOUT(operatorAttachments(), QString("1"), Patience);
 }
 
 void LostLinkTest::cutAtTheFifthSettingSaysWhatWasSaved()
