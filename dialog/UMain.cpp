@@ -146,7 +146,8 @@ void TfrmMain::FormDestroy()
             QMessageBox::critical(nullptr, ProgramTitle(), *failure);
     }
     // A client that cannot drop a connection gone silent left its detach waiting on
-    // the network: the end of the process drops the connection without waiting.
+    // the network, or an attach again given up still waits there: the end of the
+    // process drops the connection without waiting.
     if (FDatabase->closeLeftWaiting())
         std::_Exit(EXIT_SUCCESS);
 }
