@@ -608,15 +608,28 @@ void DialogTest::refusedCharactersNameTheSettingByItsCaption_data()
     QTest::newRow("an edit box: its caption and the characters")
         << "edtAggOutletBrenzalSitoUrl"
         << "https://example.org/✓/日本"
-        << "Salvataggio di \"Sito URL\" non riuscito: le impostazioni precedenti sono state salvate, le successive "
-           "non sono state tentate.\r\n"
-           "Il testo dell'impostazione \"Sito URL\" contiene caratteri non rappresentabili: ✓日本";
+        << "Il testo dell'impostazione \"Sito URL\" contiene caratteri non rappresentabili: ✓日本";
     QTest::newRow("the masked password box: its caption, none of its characters")
         << "edtAggOutletBrenzalSitoPasswordApplicazione"
         << "segreto✓日本"
-        << "Salvataggio di \"Sito password applicazione\" non riuscito: le impostazioni precedenti sono state salvate, "
-           "le successive non sono state tentate.\r\n"
-           "Il testo dell'impostazione \"Sito password applicazione\" contiene caratteri non rappresentabili.";
+        << "Il testo dell'impostazione \"Sito password applicazione\" contiene caratteri non rappresentabili.";
+    QTest::newRow("a pasted zero-width space: its code point and place")
+        << "edtAggOutletBrenzalSitoUrl"
+        << "https://outlet.example/\u200Baggiorna"
+        << "Il testo dell'impostazione \"Sito URL\" contiene caratteri non rappresentabili: U+200B alla posizione 24";
+    QTest::newRow("a lone combining accent: its code point and place")
+        << "edtAggOutletBrenzalSitoUrl"
+        << "https://outlet.example/citta\u0300"
+        << "Il testo dell'impostazione \"Sito URL\" contiene caratteri non rappresentabili: U+0300 alla posizione 29";
+    QTest::newRow("a control character among visible ones: each as it can be read")
+        << "edtAggOutletBrenzalSitoUrl"
+        << "https://outlet.example/✓\u0080日本"
+        << "Il testo dell'impostazione \"Sito URL\" contiene caratteri non rappresentabili: ✓, U+0080 alla posizione "
+           "25, 日本";
+    QTest::newRow("the masked password box: no code point or place either")
+        << "edtAggOutletBrenzalSitoPasswordApplicazione"
+        << "segreto\u200B"
+        << "Il testo dell'impostazione \"Sito password applicazione\" contiene caratteri non rappresentabili.";
 }
 
 // The settings before the refused one are written, the refused one and those after it not.
@@ -633,7 +646,16 @@ void DialogTest::refusedCharactersNameTheSettingByItsCaption()
     dialog->findChild<QLineEdit*>(controlName)->setText(typed);
     dialog->findChild<QPushButton*>("btnChiudi")->click();
     QVERIFY(SaveEnded(*dialog));
-    QCOMPARE(dialog.reportTexts(), QStringList{"Error\nErrore durante il salvataggio automatico:\r\n" + message});
+    // Both boxes lie between the first setting and the last.
+    QString caption; // its label's, without the colon
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->buddy() == dialog->findChild<QLineEdit*>(controlName))
+            caption = label->text().chopped(1);
+    QCOMPARE(dialog.reportTexts(),
+             QStringList{"Error\nErrore durante il salvataggio automatico:\r\nSalvataggio di \"" + caption +
+                         "\" non riuscito: le impostazioni precedenti sono state salvate, le successive non sono "
+                         "state tentate.\r\n" +
+                         message});
     QVERIFY(dialog->isVisible());
     QList<TabxRow> expected = before;
     expected[0].testo = "MAG02";
