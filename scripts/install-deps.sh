@@ -6,8 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake make g++ clang libclang-rt-14-dev
-  # the formatting check of the test command
-  clang-format
+  # the formatting check of the test command, and its clang-tidy run (run-clang-tidy)
+  clang-format clang-tidy
   qt6-base-dev
   # rsvg-convert renders the icon's drawing into the sizes the build needs
   librsvg2-bin

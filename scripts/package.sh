@@ -17,7 +17,7 @@ install_packages cmake make g++ qt6-base-dev firebird-dev gzip dpkg-dev file >&2
 # Debian's flags carry the preprocessor's own (_FORTIFY_SOURCE) separately; +all adds
 # immediate binding (bindnow) to the default hardening.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCORVELLA_WERROR=ON \
+cmake --preset package -S "$repo" -B "$build" \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 # Progress and errors to the error output: the standard output is only the path.
