@@ -14,7 +14,8 @@ namespace {
 void appendItem(QByteArray& block, char item, const QByteArray& value)
 {
     if (value.size() > 255)
-        throw EIBError(QStringLiteral("Database parameter too long (%1 bytes, at most 255)").arg(value.size()));
+        throw EIBError(
+            QStringLiteral("Parametro del database troppo lungo (%1 byte, al massimo 255)").arg(value.size()));
     block += item;
     block += static_cast<char>(value.size());
     block += value;
@@ -65,7 +66,7 @@ QByteArray TIBDatabase::parameterBlock() const
     appendItem(block, isc_dpb_user_name, CodePage::encode(FUserName));
     // The encoder's refusal names the characters, which would show the password.
     if (!CodePage::unrepresentableCharacters(FPassword).isEmpty())
-        throw EIBError(QStringLiteral("The password contains characters that code page %1 cannot represent")
+        throw EIBError(QStringLiteral("La password contiene caratteri non rappresentabili nella tabella codici %1")
                            .arg(CodePage::number()));
     appendItem(block, isc_dpb_password, CodePage::encode(FPassword));
     return block;
@@ -81,7 +82,7 @@ void TIBDatabase::open()
     // The attach takes the name's length as a short: a longer name would reach the
     // client wrapped, as the name of another database.
     if (name.size() > std::numeric_limits<short>::max())
-        throw EIBError(QStringLiteral("Database name too long (%1 bytes, at most %2)")
+        throw EIBError(QStringLiteral("Nome del database troppo lungo (%1 byte, al massimo %2)")
                            .arg(name.size())
                            .arg(std::numeric_limits<short>::max()));
     const TPasswordForgetter forgetter(FPassword);
