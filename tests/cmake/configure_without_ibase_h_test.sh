@@ -15,7 +15,10 @@ status=0
 cmake -S "$repo" -B "$work/build" -DCMAKE_IGNORE_PREFIX_PATH='/;/usr;/usr/local' \
   -DCMAKE_IGNORE_PATH="$2;/usr/include;/usr/include/firebird;/usr/local/include" >"$work/log" 2>&1 || status=$?
 [ "$status" -ne 0 ] || { echo "FAIL: the configure went through without ibase.h" >&2; exit 1; }
-grep -q 'ibase.h, the Firebird client.s C header, was not found' "$work/log" \
-  && tr -s ' \n' ' ' <"$work/log" | grep -q 'apt-get install firebird-dev' \
-  || { echo "FAIL: the configure's error does not name firebird-dev:" >&2; cat "$work/log" >&2; exit 1; }
-echo "the configure stops with: $(grep -A3 'CMake Error' "$work/log" | tr -s ' \n' ' ')"
+# The first error is the one about ibase.h, and it names the package.
+error=$(sed -n '/^CMake Error/,/^$/{p;/^$/q}' "$work/log" | sed -n '2,$p' | tr -s ' \n' ' ')
+case $error in
+  *"ibase.h, the Firebird client's C header, was not found."*"apt-get install firebird-dev"*) ;;
+  *) echo "FAIL: the configure's first error does not name firebird-dev:" >&2; cat "$work/log" >&2; exit 1 ;;
+esac
+echo "the configure stops with:$error"
