@@ -6,14 +6,16 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake make g++ clang libclang-rt-14-dev
-  # the formatting check of the test command, and its clang-tidy run (run-clang-tidy)
-  clang-format clang-tidy
+  # the formatting check of the test command
+  clang-format
   qt6-base-dev
   # Qt's own texts (the edit boxes' menu, standard buttons) in Italian: qtbase_it.qm,
   # which the program loads, the Debian package depends on and the Windows build ships
   qt6-translations-l10n
   # rsvg-convert renders the icon's drawing into the sizes the build needs
   librsvg2-bin
+  # the test command's clang-tidy run over the program's sources (run-clang-tidy)
+  clang-tidy
   # Firebird 3: client library + headers, server + isql-fb for the private
   # test server (scripts/firebird-server.sh)
   libfbclient2 firebird-dev firebird3.0-server firebird3.0-utils
