@@ -28,8 +28,11 @@ ctest --preset test
 
 # --- The set-up touches only its own: demo.sh and cmake --install beside a service on 3050
 bash "$repo/tests/setup/leaves_services_alone_test.sh" "$repo"
+# --- The server package: left disabled when the set-up installs it, else untouched (chroots)
+bash "$repo/tests/setup/server_package_test.sh" "$repo"
 
-# --- The Debian package: built, checked with lintian, installed and run ------------
+# --- The Debian package: the tools package.sh installs; built, lintian, installed and run ---
+bash "$repo/tests/package/package_tools_test.sh" "$repo"
 deb=$(bash "$repo/scripts/package.sh")
 bash "$repo/tests/package/installed_package_test.sh" "$deb" "$repo"
 

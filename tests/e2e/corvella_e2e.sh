@@ -83,6 +83,17 @@ expect_window_icon() {
   expect_same "16x16 20x20 24x24 32x32 40x40 48x48 64x64 256x256 " "$sizes" "the sizes of the window's icon"
 }
 
+# Window $1 carries the class that the desktop entry's StartupWMClass names, by which
+# an X11 desktop pairs it with the entry and so with its icon.
+expect_window_class() {
+  local class entry_class
+  # WM_CLASS(STRING) = "<instance>", "<class>"
+  class=$(xprop -id "$1" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+  entry_class=$(sed -n 's/^StartupWMClass=//p' "$repo/packaging/corvella.desktop")
+  [ -n "$entry_class" ] || fail "packaging/corvella.desktop names no StartupWMClass"
+  expect_same "$entry_class" "$class" "the window's class (WM_CLASS)"
+}
+
 # True if the program shows a window titled exactly $1.
 shows_window() {
   [ -n "$(xdotool search --all --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null || true)" ]
@@ -262,6 +273,7 @@ start_app "$(argument "$db" "$FB_PASSWORD")"
 wait_window Corvella
 main=$window
 expect_window_icon "$main"
+expect_window_class "$main"
 # Once read, the password is gone from the program's argument memory (the process list).
 cmdline=$(tr '\0' ' ' <"/proc/$program_pid/cmdline")
 if [[ $cmdline == *"$FB_PASSWORD"* ]]; then fail "the process list still shows the password: $cmdline"; fi
