@@ -27,10 +27,11 @@ class TIBDatabase;
 // free at once and reads the server's answer with its next request, so freeing
 // costs no round trip. The connection must outlive the object.
 
-// A setting as read: its TESTO's bytes, and the text the code page shows for them.
-// The text may stand for other bytes (a byte sequence a double-byte or UTF-8 code
-// page has no character for reads as a replacement character), so a save that finds
-// the text unchanged writes these very bytes back.
+// A setting as read: its TESTO's bytes, and the text the code page shows for them
+// (without the blanks that pad a CHAR column's value). The text may stand for other
+// bytes (a byte sequence a double-byte or UTF-8 code page has no character for reads
+// as a replacement character; the padding), so a save that finds the text unchanged
+// writes these very bytes back.
 struct TStoredText {
     QString text;
     QByteArray bytes;
