@@ -8,6 +8,7 @@
 #include "TIBDatabase.h"
 #include "TIBTransaction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -19,10 +20,10 @@ namespace {
 // An XSQLDA with room for `count` variables, in storage it owns.
 class Sqlda {
 public:
-    explicit Sqlda(short count) : FStorage(XSQLDA_LENGTH(count < 1 ? 1 : count))
+    explicit Sqlda(short count) : FStorage(XSQLDA_LENGTH(std::max<short>(count, 1)))
     {
         get()->version = SQLDA_VERSION1;
-        get()->sqln = count < 1 ? 1 : count;
+        get()->sqln = std::max<short>(count, 1);
     }
     XSQLDA* get() { return reinterpret_cast<XSQLDA*>(FStorage.data()); }
     const XSQLDA* get() const { return reinterpret_cast<const XSQLDA*>(FStorage.data()); }

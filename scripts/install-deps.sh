@@ -16,6 +16,8 @@ PACKAGES=(
   qt6-translations-l10n
   # rsvg-convert renders the icon's drawing into the sizes the build needs
   librsvg2-bin
+  # the test command's clang-tidy run over the program's sources (run-clang-tidy)
+  clang-tidy
   # Firebird 3: client library + headers, server + isql-fb for the private
   # test server (scripts/firebird-server.sh)
   libfbclient2 firebird-dev firebird3.0-server firebird3.0-utils

@@ -22,7 +22,7 @@ install_packages cmake make g++ qt6-base-dev pkgconf firebird-dev librsvg2-bin g
 # Debian's flags carry the preprocessor's own (_FORTIFY_SOURCE) separately; +all adds
 # immediate binding (bindnow) to the default hardening.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCORVELLA_WERROR=ON \
+cmake --preset package -S "$repo" -B "$build" \
   ${CORVELLA_PACKAGE_CONTACT:+"-DCORVELLA_PACKAGE_CONTACT=$CORVELLA_PACKAGE_CONTACT"} \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
