@@ -7,6 +7,7 @@
 
 #include "commandline/ProcessArguments.h"
 #include "dialog/AccessibilityFactory.h"
+#include "dialog/LeftWaiting.h"
 #include "dialog/ProgramWindow.h"
 #include "dialog/UMain.h"
 #include "dialog/WindowIcon.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
     // Every window, the start's reports and progress included, and so the taskbar button.
     QApplication::setWindowIcon(CorvellaWindowIcon());
 
+    // The dialog has been closed: the status says so, whatever the thread left waiting.
+    SetEndLeftWaiting([] { std::_Exit(EXIT_SUCCESS); });
     TProcessArguments arguments(argc, argv);
     TfrmMain frmMain(arguments);
     switch (frmMain.startOutcome()) {

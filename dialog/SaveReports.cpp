@@ -1,8 +1,8 @@
 #include "SaveReports.h"
 
-namespace {
+#include "storage/StallWatchdog.h"
 
-using TSaveFailure = TDatabaseWorker::TSaveFailure;
+namespace {
 
 // What the settings around the setting `index` are, as the end of a sentence: `before`
 // says what those before it are, and those after it were not tried.
@@ -63,7 +63,7 @@ QString FailedReport(const QStringList& captions, int index, TSaveFailure why, c
                            "TABX, che un'altra transazione può tenere riservata o bloccata (o la rete non risponde). "
                            "Dopo %2 secondi la connessione è stata chiusa senza salvare %1: %3")
                     .arg(captions[index])
-                    .arg(TDatabaseWorker::StalledAfter.count() / 1000)
+                    .arg(TStallWatchdog::StalledAfter.count() / 1000)
                     .arg(WhatWasSaved(captions, index)) +
                 SaveAgain,
             message);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/DatabaseWorker.h"
+#include "storage/SaveFailure.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,4 +15,4 @@ QString InterruptedReport(const QStringList& captions, int index);
 // The link broke while the setting `index` was being committed.
 QString UnconfirmedReport(const QStringList& captions, int index, const QString& message);
 // The save failed at the setting `index`, for the reason `why`.
-QString FailedReport(const QStringList& captions, int index, TDatabaseWorker::TSaveFailure why, const QString& message);
+QString FailedReport(const QStringList& captions, int index, TSaveFailure why, const QString& message);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusyLine.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -10,21 +12,20 @@
 
 class QPushButton;
 class QWidget;
-class TDatabaseWorker;
+class TDatabaseController;
 class TWaitIndicator;
 
 // The operator's side of a save, while the database thread writes: quiet at first;
 // from ShowBusyLineAfter on, the busy line in the bottom panel says which setting is
-// being written, with "Interrompi"; once asked to stop, a link that no longer answers
-// is dropped after TDatabaseWorker::StalledAfter. It hears only the save's replies
+// being written, with "Interrompi", which asks the database to stop. It hears only the save's replies
 // and tells the dialog one outcome: saved(), or failed() with the message to report.
 class TSaveWait : public QObject {
     Q_OBJECT
 
 public:
     // `captions`: the settings as the operator knows them, in the order they are
-    // written. The busy line is built, hidden, in the left part of `panel`.
-    TSaveWait(TDatabaseWorker& database, const QStringList& captions, QWidget& panel);
+    // written. `busyLine`: as the layout built it, hidden.
+    TSaveWait(TDatabaseController& database, const QStringList& captions, const TBusyLine& busyLine);
     ~TSaveWait() override;
 
     // A save was just asked of the database. `failureOnceWritten`: why the texts after
@@ -42,12 +43,10 @@ signals:
     void failed(const QString& message);
 
 private:
-    void createBusyLine(QWidget& panel);
     void showBusyLine();
     void endBusyLine();
     void showReattaching();
     void showWriting(int index);
-    void abortWhenStalled();
     void writeEnded();
     void end(const QString& failure);
 
@@ -57,15 +56,13 @@ private:
     // then asked to stop.
     enum class TStep { None, Quiet, BusyLineShown, Interrupting };
 
-    TDatabaseWorker& FDatabase;
+    TDatabaseController& FDatabase;
     const QStringList FCaptions;
-    QWidget* PanelSalvataggio = nullptr;
-    TWaitIndicator* waitSalvataggio = nullptr; // its text, bar and seconds
-    QPushButton* btnInterrompi = nullptr;
+    QWidget* const PanelSalvataggio;
+    TWaitIndicator* const waitSalvataggio; // its text, bar and seconds
+    QPushButton* const btnInterrompi;
     TStep FStep = TStep::None;
     std::optional<QString> FFailureOnceWritten;
     int FSettingsReached = 0; // how many the save has begun to write
     QTimer FBusyLineDelay;
-    std::chrono::steady_clock::time_point FInterruptedAt; // "Interrompi", while interrupting
-    QTimer FAbortDelay; // until a client call outstanding since then counts as stalled
 };

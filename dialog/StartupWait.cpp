@@ -3,7 +3,7 @@
 #include "StartupProgress.h"
 
 #include "common/Exception.h"
-#include "storage/DatabaseWorker.h"
+#include "storage/DatabaseController.h"
 
 #include <chrono>
 
@@ -14,14 +14,14 @@ constexpr auto ShowProgressAfter = std::chrono::milliseconds(500);
 
 } // namespace
 
-TStartupWait::TStartupWait(TDatabaseWorker& database, const QString& databaseName, const QStringList& captions,
+TStartupWait::TStartupWait(TDatabaseController& database, const QString& databaseName, const QStringList& captions,
                            TTextTaker takeText)
     : FDatabaseName(databaseName), FCaptions(captions), FTakeText(std::move(takeText))
 {
-    connect(&database, &TDatabaseWorker::opened, this, [this] { showReading(0); });
-    connect(&database, &TDatabaseWorker::settingRead, this, &TStartupWait::takeText);
-    connect(&database, &TDatabaseWorker::loaded, this, [this] { finish(std::nullopt); });
-    connect(&database, &TDatabaseWorker::startFailed, this, [this](const QString& message) { finish(message); });
+    connect(&database, &TDatabaseController::opened, this, [this] { showReading(0); });
+    connect(&database, &TDatabaseController::settingRead, this, &TStartupWait::takeText);
+    connect(&database, &TDatabaseController::loaded, this, [this] { finish(std::nullopt); });
+    connect(&database, &TDatabaseController::startFailed, this, [this](const QString& message) { finish(message); });
     FProgressDelay.setSingleShot(true);
     FProgressDelay.setInterval(ShowProgressAfter);
     connect(&FProgressDelay, &QTimer::timeout, this, &TStartupWait::showProgress);

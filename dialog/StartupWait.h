@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-class TDatabaseWorker;
+class TDatabaseController;
 class TStartupProgress;
 
 // How the start ended: the dialog is ready to save; or the start failed (and was
@@ -29,7 +29,7 @@ public:
     using TTextTaker = std::function<void(int index, const QString& text)>;
 
     // `captions`: the settings as the operator knows them, in the order they are read.
-    TStartupWait(TDatabaseWorker& database, const QString& databaseName, const QStringList& captions,
+    TStartupWait(TDatabaseController& database, const QString& databaseName, const QStringList& captions,
                  TTextTaker takeText);
     ~TStartupWait() override;
 

@@ -2,13 +2,14 @@
 
 #include "ControlBinding.h"
 #include "ErrorReport.h"
+#include "LeftWaiting.h"
 #include "ProgramWindow.h"
 #include "SaveWait.h"
 #include "commandline/CommandLine.h"
 #include "commandline/ProcessArguments.h"
 #include "common/Exception.h"
 #include "common/ParameterList.h"
-#include "storage/DatabaseWorker.h"
+#include "storage/DatabaseController.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,8 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-
-#include <cstdlib>
 
 namespace {
 
@@ -78,7 +77,7 @@ TfrmMain::~TfrmMain()
 void TfrmMain::FormCreate()
 {
     FParams = std::make_unique<TParameterList>();
-    FDatabase = std::make_unique<TDatabaseWorker>(FClientLibrary);
+    FDatabase = std::make_unique<TDatabaseController>(FClientLibrary);
     FReadyToSave = false;
     setWindowTitle(ProgramTitle());
     std::optional<QString> failure;
@@ -94,6 +93,7 @@ void TfrmMain::FormCreate()
     }
     // Built while the server answers: the database thread has its requests already.
     CreateControls();
+    WireControls();
     if (!failure)
         failure = wait->run();
     if (wait && wait->abandoned()) {
@@ -115,9 +115,16 @@ TStartOutcome TfrmMain::startOutcome() const
     return FStartAbandoned ? TStartOutcome::Abandoned : TStartOutcome::Failed;
 }
 
+void TfrmMain::WireControls()
+{
+    connect(btnChiudi, &QPushButton::clicked, this, &TfrmMain::btnChiudiClick);
+    connect(ButtonAnnullaChiudi, &QPushButton::clicked, this, &TfrmMain::ButtonAnnullaChiudiClick);
+    CreateSaveWait();
+}
+
 void TfrmMain::CreateSaveWait()
 {
-    FSaveWait = std::make_unique<TSaveWait>(*FDatabase, SettingCaptions(), *Panel1);
+    FSaveWait = std::make_unique<TSaveWait>(*FDatabase, SettingCaptions(), FBusyLine);
     connect(FSaveWait.get(), &TSaveWait::saved, this, [this] {
         FSettingsSaved = true;
         close(); // the controls stay disabled
@@ -148,7 +155,7 @@ void TfrmMain::FormDestroy()
     // the network, or an attach again given up still waits there: the end of the
     // process drops the connection without waiting.
     if (FDatabase->closeLeftWaiting())
-        std::_Exit(EXIT_SUCCESS);
+        EndLeftWaiting();
 }
 
 void TfrmMain::ParseCommandLine()

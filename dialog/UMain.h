@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusyLine.h"
 #include "SettingsCatalogue.h"
 #include "StartupWait.h"
 
@@ -13,7 +14,7 @@
 class QComboBox;
 class QPushButton;
 class QTabWidget;
-class TDatabaseWorker;
+class TDatabaseController;
 class TParameterList;
 class TProcessArguments;
 class TSaveWait;
@@ -22,9 +23,10 @@ class TSaveWait;
 // sequence (command line, connection, load, waited for by TStartupWait); on failure
 // it reports and stays not ready, and the caller ends the program. Once ready, a
 // save can run (waited for by TSaveWait); nothing else changes its state. The
-// database work runs on a thread of its own (TDatabaseWorker): the window keeps
-// painting, and a slow save can be interrupted. Destroying the dialog closes the connection; where the server does not
-// confirm that in time and the client cannot drop the connection, it ends the process.
+// database work runs on a thread of its own (TDatabaseController): the window keeps
+// painting, and a slow save can be interrupted. Destroying the dialog closes the
+// connection; where the server does not confirm that in time and the client cannot
+// drop the connection, it ends the process as the program has set (LeftWaiting.h).
 class TfrmMain : public QWidget {
     Q_OBJECT
 
@@ -63,10 +65,14 @@ private:
     void SetControlsEnabled(bool enabled);
     void ReportSaveFailure(const QString& message);
 
+    // The layout (UMainLayout.cpp): the widgets, placed.
     void CreateControls();
     QWidget* CreateSettingRow(QWidget* tabSheet, const TSettingRow& setting);
-    void CreateSaveWait();
+    TBusyLine CreateBusyLine(QWidget& panel);
     void SetTabOrder();
+    // What the dialog makes of them: the buttons' actions, the save's wait.
+    void WireControls();
+    void CreateSaveWait();
 
     TProcessArguments& FArguments;
     QStringList FClientLibrary;
@@ -76,10 +82,11 @@ private:
     QPushButton* ButtonAnnullaChiudi = nullptr;
     QPushButton* btnChiudi = nullptr;
     QComboBox* cmbModoSceltaStampante = nullptr;
+    TBusyLine FBusyLine;
     std::array<QWidget*, SettingsCatalogue.size()> FSettingControls{}; // in catalogue order
 
     std::unique_ptr<TParameterList> FParams;
-    std::unique_ptr<TDatabaseWorker> FDatabase;
+    std::unique_ptr<TDatabaseController> FDatabase;
     bool FReadyToSave = false; // the start has completed: a save may run
     // The host's user code, kept as part of what the host said though nothing reads it:
     // the settings edited are the global ones.

@@ -1,4 +1,5 @@
-// The dialog's controls, placed at fixed positions on a fixed-size window.
+// The dialog's controls, placed at fixed positions on a fixed-size window; the dialog
+// (UMain.cpp) wires them.
 
 #include "UMain.h"
 
@@ -6,10 +7,13 @@
 #include "DialogFont.h"
 #include "ProgramWindow.h"
 #include "TypingLimit.h"
+#include "WaitIndicator.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -75,13 +79,43 @@ void TfrmMain::CreateControls()
     btnChiudi = CreateDialogButton(Panel1, "btnChiudi", QStringLiteral("Memorizza Chiudi"), {466, 7});
     ButtonAnnullaChiudi =
         CreateDialogButton(Panel1, "ButtonAnnullaChiudi", QStringLiteral("Annulla e Chiudi"), {330, 7});
-    connect(btnChiudi, &QPushButton::clicked, this, &TfrmMain::btnChiudiClick);
-    connect(ButtonAnnullaChiudi, &QPushButton::clicked, this, &TfrmMain::ButtonAnnullaChiudiClick);
-    CreateSaveWait(); // its busy line in the free left part of the panel
+    FBusyLine = CreateBusyLine(*Panel1);
 
     SetTabOrder();
     PageControlMain->setFocus();
     CentreOnScreen(*this);
+}
+
+TBusyLine TfrmMain::CreateBusyLine(QWidget& panel)
+{
+    // In the free left part of the bottom panel. Beside "Interrompi": the text in two
+    // lines (every setting's text fits them, the seconds included), a slim moving bar
+    // under it, the two centred on the panel. Its height is worked out rather than
+    // asked of its layout, which would lay the line out now, on the way to a start
+    // that may never save.
+    TBusyLine line;
+    const int panelHeight = panel.height();
+    line.PanelSalvataggio = new QWidget(&panel);
+    line.PanelSalvataggio->setObjectName(QStringLiteral("PanelSalvataggio"));
+    line.PanelSalvataggio->setGeometry(8, 0, 316, panelHeight);
+    constexpr int BarGap = 1;
+    constexpr int BarHeight = 5;
+    const int textHeight = 2 * panel.fontMetrics().lineSpacing();
+    line.waitSalvataggio = new TWaitIndicator(QStringLiteral("Salvataggio"), line.PanelSalvataggio);
+    line.waitSalvataggio->label()->setWordWrap(true);
+    line.waitSalvataggio->label()->setFixedHeight(textHeight);
+    line.waitSalvataggio->layout()->setSpacing(BarGap);
+    line.waitSalvataggio->bar()->setFixedHeight(BarHeight);
+    const int busyHeight = textHeight + BarGap + BarHeight;
+    line.waitSalvataggio->setGeometry(0, (panelHeight - busyHeight) / 2, 220, busyHeight);
+    line.btnInterrompi = CreateDialogButton(line.PanelSalvataggio, "btnInterrompi", QStringLiteral("Interrompi"),
+                                            {226, 7}, QSize(90, DialogButtonSize.height()));
+    line.btnInterrompi->setCursor(Qt::ArrowCursor);
+    // Focused as the busy line shows: a screen reader says what the save is writing
+    // with the button. The description follows the save as it moves on.
+    connect(line.waitSalvataggio, &TWaitIndicator::textChanged, line.btnInterrompi, &QWidget::setAccessibleDescription);
+    line.PanelSalvataggio->hide();
+    return line;
 }
 
 QWidget* TfrmMain::CreateSettingRow(QWidget* tabSheet, const TSettingRow& setting)

@@ -1,0 +1,126 @@
+#include "DatabaseController.h"
+
+#include "DatabaseJob.h"
+
+using namespace std::chrono_literals;
+
+TDatabaseController::TDatabaseController(const QStringList& clientLibrary)
+    : FThread(std::make_unique<QThread>()), FJob(new TDatabaseJob(clientLibrary)), FWatchdog(FJob->watchdog())
+{
+    qRegisterMetaType<TSaveFailure>();
+    qRegisterMetaType<QList<TSettingLabel>>();
+    qRegisterMetaType<std::shared_ptr<TDetachRequest>>();
+    FThread->setObjectName(QStringLiteral("database"));
+    FJob->moveToThread(FThread.get());
+    connect(FThread.get(), &QThread::finished, FJob, &QObject::deleteLater);
+
+    connect(this, &TDatabaseController::openRequested, FJob, &TDatabaseJob::open);
+    connect(this, &TDatabaseController::loadRequested, FJob, &TDatabaseJob::load);
+    connect(this, &TDatabaseController::saveRequested, FJob, &TDatabaseJob::save);
+    connect(this, &TDatabaseController::detachRequested, FJob, &TDatabaseJob::detach);
+
+    connect(FJob, &TDatabaseJob::opened, this, &TDatabaseController::opened);
+    connect(FJob, &TDatabaseJob::settingRead, this, &TDatabaseController::settingRead);
+    connect(FJob, &TDatabaseJob::loaded, this, &TDatabaseController::loaded);
+    connect(FJob, &TDatabaseJob::startFailed, this, &TDatabaseController::startFailed);
+    connect(FJob, &TDatabaseJob::reattaching, this, &TDatabaseController::reattaching);
+    connect(FJob, &TDatabaseJob::writing, this, &TDatabaseController::writing);
+    // The watch for a stall ends with the save, before the listeners hear how it went.
+    connect(FJob, &TDatabaseJob::saved, this, [this] {
+        saveEnded();
+        emit saved();
+    });
+    connect(FJob, &TDatabaseJob::interrupted, this, [this](int index) {
+        saveEnded();
+        emit interrupted(index);
+    });
+    connect(FJob, &TDatabaseJob::unconfirmed, this, [this](int index, const QString& message) {
+        saveEnded();
+        emit unconfirmed(index, message);
+    });
+    connect(FJob, &TDatabaseJob::saveFailed, this, [this](int index, TSaveFailure why, const QString& message) {
+        saveEnded();
+        emit saveFailed(index, why, message);
+    });
+
+    FAbortDelay.setSingleShot(true);
+    connect(&FAbortDelay, &QTimer::timeout, this, &TDatabaseController::abortWhenStalled);
+    FThread->start();
+}
+
+TDatabaseController::~TDatabaseController()
+{
+    if (FCloseLeftWaiting) {
+        // Its thread waits in the client library for as long as the network makes it:
+        // the end of the process ends it.
+        FThread.release()->quit();
+        return;
+    }
+    FThread->quit();
+    FThread->wait();
+}
+
+void TDatabaseController::open(const QString& databaseName, const QString& user, const QString& password)
+{
+    emit openRequested(databaseName, user, password);
+}
+
+void TDatabaseController::load(const QStringList& names)
+{
+    emit loadRequested(names);
+}
+
+void TDatabaseController::save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts)
+{
+    FWatchdog.rearm();
+    emit saveRequested(names, labels, texts);
+}
+
+std::optional<QString> TDatabaseController::close()
+{
+    const auto requested = std::chrono::steady_clock::now();
+    const auto detach = std::make_shared<TDetachRequest>();
+    emit detachRequested(detach);
+    const bool droppedBefore = FWatchdog.aborted();
+    for (std::chrono::milliseconds left = TStallWatchdog::StalledAfter; left > 0ms;
+         left = FWatchdog.abortWhenStalled(requested))
+        if (detach->done.tryAcquire(1, int(left.count())))
+            return detach->failure;
+    const QString stalled = QStringLiteral("Il server non ha confermato la chiusura della connessione entro %1 "
+                                           "secondi: la connessione è stata interrotta.")
+                                .arg(TStallWatchdog::StalledAfter.count() / 1000);
+    if (!FWatchdog.aborted()) {
+        FCloseLeftWaiting = true;
+        return stalled;
+    }
+    // Once the connection is dropped the detach returns at once, and the client
+    // takes the dropped connection for a detached one: the program says it.
+    detach->done.acquire();
+    return droppedBefore ? detach->failure : stalled;
+}
+
+bool TDatabaseController::closeLeftWaiting() const
+{
+    return FCloseLeftWaiting || FWatchdog.attachesRunning();
+}
+
+void TDatabaseController::interrupt()
+{
+    FInterruptedAt = std::chrono::steady_clock::now();
+    FWatchdog.interrupt();
+    abortWhenStalled();
+}
+
+// After the interrupt the save normally stops at its next step; only a client call
+// that stays outstanding for seconds means a link that no longer answers.
+void TDatabaseController::abortWhenStalled()
+{
+    const std::chrono::milliseconds left = FWatchdog.abortWhenStalled(FInterruptedAt);
+    if (left > 0ms)
+        FAbortDelay.start(left);
+}
+
+void TDatabaseController::saveEnded()
+{
+    FAbortDelay.stop();
+}

@@ -1,0 +1,119 @@
+#include "DatabaseJob.h"
+
+#include "common/Exception.h"
+
+#include "ibx/EIBError.h"
+
+TDatabaseJob::TDatabaseJob(const QStringList& clientLibrary)
+    : FDatabase(std::make_unique<ibx::TIBDatabase>(clientLibrary)), FWatchdog(*FDatabase)
+{
+}
+
+TDatabaseJob::~TDatabaseJob() = default;
+
+void TDatabaseJob::open(const QString& databaseName, const QString& user, const QString& password)
+{
+    try {
+        FDatabase->setDatabaseName(databaseName);
+        FDatabase->setUserName(user);
+        FDatabase->setPassword(password);
+        FDatabase->open();
+        emit opened();
+    } catch (const std::exception& failure) {
+        emit startFailed(FailureMessage(failure));
+    }
+}
+
+void TDatabaseJob::load(const QStringList& names)
+{
+    if (!FDatabase->connected())
+        return; // the open's failure has been signalled
+    try {
+        {
+            TSettingsReader reader(*FDatabase);
+            for (qsizetype index = 0; index < names.size(); ++index) {
+                TStoredText& stored = FLoaded[names[index]] = reader.ReadStored(names[index]);
+                emit settingRead(int(index), stored.text);
+            }
+        } // nothing stays prepared while the dialog waits for the operator
+        emit loaded();
+    } catch (const std::exception& failure) {
+        emit startFailed(FailureMessage(failure));
+    }
+}
+
+void TDatabaseJob::save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts)
+{
+    if (FLinkLost) {
+        if (!attachAgain())
+            return;
+        FLinkLost = false;
+    }
+    qsizetype index = 0;
+    try {
+        {
+            TSettingsWriter writer(*FDatabase, FWatchdog.interruptRequest());
+            for (; index < texts.size(); ++index) {
+                emit writing(int(index));
+                const auto loaded = FLoaded.find(names[index]);
+                if (loaded != FLoaded.end() && loaded->second.text == texts[index])
+                    writer.WriteBack(names[index], loaded->second);
+                else
+                    writer.Write(names[index], texts[index], labels[index]);
+            }
+        } // the statements are freed before the dialog learns the save is over
+        emit saved();
+    } catch (const EWriteInterrupted&) {
+        emit interrupted(int(index));
+    } catch (const ECommitUnconfirmed& failure) {
+        FLinkLost = true;
+        emit unconfirmed(int(index), FailureMessage(failure));
+    } catch (const ibx::EIBError& failure) {
+        // The server's cancel of a statement it was executing ends the save alike.
+        if (failure.cancelled() && FWatchdog.interruptRequested()) {
+            emit interrupted(int(index));
+        } else if (failure.connectionLost()) {
+            FLinkLost = true;
+            emit saveFailed(int(index), FWatchdog.aborted() ? TSaveFailure::NotStopped : TSaveFailure::LinkLost,
+                            FailureMessage(failure));
+        } else {
+            emit saveFailed(int(index), TSaveFailure::Refused, FailureMessage(failure));
+        }
+    } catch (const std::exception& failure) {
+        emit saveFailed(int(index), TSaveFailure::Refused, FailureMessage(failure));
+    }
+}
+
+void TDatabaseJob::detach(const std::shared_ptr<TDetachRequest>& request)
+{
+    try {
+        if (FDatabase->connected())
+            FDatabase->close();
+    } catch (const std::exception& error) {
+        request->failure = FailureMessage(error);
+    }
+    request->done.release();
+}
+
+// Reports why when it did not attach.
+bool TDatabaseJob::attachAgain()
+{
+    emit reattaching();
+    FDatabase->release();
+    auto attach = std::make_shared<TAttachAgain>();
+    attach->database = FDatabase->sameLogin();
+    FWatchdog.attachAgain(attach);
+    if (attach->state == TAttachAgain::GivenUp) {
+        emit saveFailed(
+            0, TSaveFailure::NotAttached,
+            QStringLiteral("Il server non ha risposto entro %1 secondi: la connessione non è stata riaperta.")
+                .arg(TStallWatchdog::StalledAfter.count() / 1000));
+        return false;
+    }
+    if (attach->failure) {
+        emit saveFailed(0, TSaveFailure::NotAttached, *attach->failure);
+        return false;
+    }
+    FDatabase->adopt(*attach->database);
+    return true;
+}

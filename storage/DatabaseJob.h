@@ -1,0 +1,89 @@
+#pragma once
+
+#include "SaveFailure.h"
+#include "SettingsTable.h"
+#include "StallWatchdog.h"
+
+#include "ibx/TIBDatabase.h"
+
+#include <QList>
+#include <QObject>
+#include <QSemaphore>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+// A detach asked for by a thread that waits for it, for a bounded time: shared, since
+// the request may outlive the waiting (TDatabaseController::closeLeftWaiting).
+struct TDetachRequest {
+    std::optional<QString> failure;
+    QSemaphore done;
+};
+
+// The dialog's one attachment and the work done on it, on the database thread, where
+// it lives (moveToThread): every call into the client library runs there, so the
+// window keeps painting and answering whatever the network does. Its slots are the
+// requests, run in the order given; its signals the outcomes.
+class TDatabaseJob : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TDatabaseJob(const QStringList& clientLibrary);
+    // Frees the attachment, detaching without a report.
+    ~TDatabaseJob() override;
+
+    TDatabaseJob(const TDatabaseJob&) = delete;
+    TDatabaseJob& operator=(const TDatabaseJob&) = delete;
+
+    // What stops this job's work from another thread.
+    TStallWatchdog& watchdog() { return FWatchdog; }
+
+public slots:
+    // Attaches to "server:alias" as the user: opened() or startFailed().
+    void open(const QString& databaseName, const QString& user, const QString& password);
+    // Reads the named settings in the order given: settingRead() with each one's
+    // position, then loaded(); startFailed() at the first failure. Nothing when not
+    // attached.
+    void load(const QStringList& names);
+    // Writes texts[i] to the setting names[i], for the first texts.size() names, each
+    // in its own transaction: writing() for each, then saved(); saveFailed() at the
+    // first failure, the settings before it staying written; unconfirmed() when the link
+    // broke as a setting's commit ran. A refused text names its setting by labels[i].
+    // A text the load read and that is unchanged is written back as the bytes read,
+    // unless another program has written that setting since the load: then what it
+    // stored is kept (TSettingsWriter::WriteBack).
+    // After a save that lost the link, the next one first attaches again, once, with
+    // the same parameters (reattaching()), and then writes every setting from the first.
+    void save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
+    // Detaches when attached, and tells the request how it went.
+    void detach(const std::shared_ptr<TDetachRequest>& request);
+
+signals:
+    // The start's replies.
+    void opened();
+    void settingRead(int index, const QString& text);
+    void loaded();
+    void startFailed(const QString& message);
+
+    // The save's replies.
+    void reattaching();
+    void writing(int index);
+    void saved();
+    void interrupted(int index);
+    // The setting `index` may or may not be stored; those before it are. With the
+    // client's message.
+    void unconfirmed(int index, const QString& message);
+    // The setting `index` is not stored, those before it are, those after it were not
+    // tried. With the client's message.
+    void saveFailed(int index, TSaveFailure why, const QString& message);
+
+private:
+    bool attachAgain();
+
+    std::unique_ptr<ibx::TIBDatabase> FDatabase;
+    TStallWatchdog FWatchdog;
+    std::map<QString, TStoredText> FLoaded; // by setting name
+    bool FLinkLost = false;
+};
