@@ -38,6 +38,11 @@ TFailureKind KindOf(const ISC_STATUS* status)
 
 } // namespace
 
+void ThrowInterrupted()
+{
+    throw EIBError(QStringLiteral("Operazione interrotta"), TFailureKind::Interrupted);
+}
+
 void CheckStatus(const ClientApi& api, const ISC_STATUS* status)
 {
     if (!Failed(status))

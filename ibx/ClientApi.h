@@ -8,6 +8,8 @@
 
 #include "ApiHandle.h"
 #include "CallClock.h"
+#include "EIBError.h"
+#include "InterruptRequest.h"
 
 #include <type_traits>
 #include <utility>
@@ -39,11 +41,15 @@ struct ClientApi {
     decltype(&fb_interpret) interpret;
     // nullptr with a client before Firebird 2.5, which lacks it (TIBDatabase::canCancel).
     decltype(&fb_cancel_operation) cancel_operation;
+};
 
-    // The call in progress through these functions. Each attachment loads a library
-    // object of its own, so this is the attachment's call; fb_cancel_operation, made
-    // from another thread, is not timed.
-    mutable TCallClock calls;
+// The client's functions as one attachment calls them: each call timed by the
+// attachment's clock, and refused while its interrupt request stands
+// (TIBDatabase::api). fb_cancel_operation, made from another thread, goes around it.
+struct TAttachmentApi {
+    const ClientApi& functions;
+    TCallClock& calls;
+    const TInterruptRequest& interrupt;
 };
 
 // Whether a status vector reports a failure, or reports `code` in particular.
@@ -60,29 +66,36 @@ inline bool Reports(const ISC_STATUS* status, ISC_STATUS code)
 // (ClientApi.cpp).
 void CheckStatus(const ClientApi& api, const ISC_STATUS* status);
 
+// What a call refused by the interrupt request throws, before reaching the client.
+[[noreturn]] void ThrowInterrupted();
+
 // The same call timed, with the status vector left to the caller: for the calls whose
-// status also reports how they went (isc_get_segment: a partial segment, the end).
+// status also reports how they went (isc_get_segment: a partial segment, the end, and
+// the rollback, which ends an interrupted transaction and so is never refused).
 template <typename Function, typename... Arguments>
-void CallReportingStatus(const ClientApi& api, ISC_STATUS* status, Function ClientApi::*function,
+void CallReportingStatus(const TAttachmentApi& api, ISC_STATUS* status, Function ClientApi::*function,
                          Arguments&&... arguments)
 {
     const TCallClock::TCall timed(api.calls);
-    (api.*function)(status, std::forward<Arguments>(arguments)...);
+    (api.functions.*function)(status, std::forward<Arguments>(arguments)...);
 }
 
 // Calls one function of the library with a status vector of its own and throws
-// EIBError when it reports a failure. Returns the function's own result, which
-// isc_dsql_fetch sets to 100 at the end of the rows.
+// EIBError when it reports a failure; while the attachment's interrupt request stands,
+// throws EIBError interrupted() instead of calling. Returns the function's own result,
+// which isc_dsql_fetch sets to 100 at the end of the rows.
 template <typename Function, typename... Arguments>
-ISC_STATUS Call(const ClientApi& api, Function ClientApi::*function, Arguments&&... arguments)
+ISC_STATUS Call(const TAttachmentApi& api, Function ClientApi::*function, Arguments&&... arguments)
 {
+    if (api.interrupt.stands())
+        ThrowInterrupted();
     ISC_STATUS_ARRAY status;
     ISC_STATUS result = 0;
     {
         const TCallClock::TCall timed(api.calls);
-        result = (api.*function)(status, std::forward<Arguments>(arguments)...);
+        result = (api.functions.*function)(status, std::forward<Arguments>(arguments)...);
     }
-    CheckStatus(api, status);
+    CheckStatus(api.functions, status);
     return result;
 }
 
@@ -90,11 +103,11 @@ ISC_STATUS Call(const ClientApi& api, Function ClientApi::*function, Arguments&&
 // failure is dropped, since the one that matters is already on its way or there
 // is nobody left to tell.
 template <typename Function, typename... Arguments>
-void CallIgnoringFailure(const ClientApi& api, Function ClientApi::*function, Arguments&&... arguments) noexcept
+void CallIgnoringFailure(const TAttachmentApi& api, Function ClientApi::*function, Arguments&&... arguments) noexcept
 {
     ISC_STATUS_ARRAY status;
     const TCallClock::TCall timed(api.calls);
-    (api.*function)(status, std::forward<Arguments>(arguments)...);
+    (api.functions.*function)(status, std::forward<Arguments>(arguments)...);
 }
 
 } // namespace ibx

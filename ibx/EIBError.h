@@ -12,6 +12,7 @@ enum class TFailureKind {
     Cancelled,      // the server stopped the call because the client asked it to (fb_cancel_raise)
     ConnectionLost, // the link to the server broke, or was dropped (fb_cancel_abort)
     UpdateConflict, // the row was changed by a transaction that committed after this one began
+    Interrupted,    // refused before reaching the client: the attachment's work was interrupted
 };
 
 // A failure of the client library or of the server. Its message is the full text the
@@ -21,6 +22,8 @@ public:
     explicit EIBError(const QString& message, TFailureKind kind = TFailureKind::Other);
 
     bool cancelled() const { return FKind == TFailureKind::Cancelled; }
+    // TIBDatabase::interrupt stopped the work before this call: nothing of it was sent.
+    bool interrupted() const { return FKind == TFailureKind::Interrupted; }
     // The call's request or its answer may have been lost on the way: what it asked
     // the server to do may or may not have been done.
     bool connectionLost() const { return FKind == TFailureKind::ConnectionLost; }

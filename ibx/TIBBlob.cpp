@@ -17,7 +17,7 @@ constexpr unsigned short SegmentSize = 32767;
 // An open blob, cancelled (a created one dropped, a read one closed) unless closed.
 class OpenBlob {
 public:
-    explicit OpenBlob(const ClientApi& api) : FApi(api) {}
+    explicit OpenBlob(const TAttachmentApi& api) : FApi(api) {}
     OpenBlob(const OpenBlob&) = delete;
     OpenBlob& operator=(const OpenBlob&) = delete;
     ~OpenBlob()
@@ -30,7 +30,7 @@ public:
     void close() { Call(FApi, &ClientApi::close_blob, &FHandle); }
 
 private:
-    const ClientApi& FApi;
+    const TAttachmentApi FApi;
     isc_blob_handle FHandle = 0;
 };
 
@@ -38,7 +38,7 @@ private:
 
 QByteArray ReadBlob(TIBDatabase& database, TIBTransaction& transaction, ISC_QUAD id)
 {
-    const ClientApi& api = database.api();
+    const TAttachmentApi api = database.api();
     OpenBlob blob(api);
     Call(api, &ClientApi::open_blob2, database.handle(), transaction.handle(), blob.handle(), &id, ISC_USHORT{0},
          nullptr);
@@ -51,7 +51,7 @@ QByteArray ReadBlob(TIBDatabase& database, TIBTransaction& transaction, ISC_QUAD
         // A partial segment (the rest follows) and the end are reported in the status.
         const bool ended = Reports(status, isc_segstr_eof);
         if (!ended && !Reports(status, isc_segment))
-            CheckStatus(api, status);
+            CheckStatus(api.functions, status);
         bytes.append(buffer.data(), length);
         if (ended)
             break;
@@ -62,7 +62,7 @@ QByteArray ReadBlob(TIBDatabase& database, TIBTransaction& transaction, ISC_QUAD
 
 ISC_QUAD CreateBlob(TIBDatabase& database, TIBTransaction& transaction, short subType, const QByteArray& bytes)
 {
-    const ClientApi& api = database.api();
+    const TAttachmentApi api = database.api();
     // Created as the column's own sub type, so that the server stores it without a filter.
     const char parameters[] = {isc_bpb_version1,           isc_bpb_source_type, 1,
                                static_cast<char>(subType), isc_bpb_target_type, 1,

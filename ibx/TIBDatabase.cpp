@@ -119,29 +119,40 @@ void TIBDatabase::adopt(TIBDatabase& other)
     FCancelHandle = FHandle;
 }
 
+TAttachmentApi TIBDatabase::api() const
+{
+    return {FLibrary->api(), FCalls, FInterrupt};
+}
+
+void TIBDatabase::interrupt()
+{
+    FInterrupt.raise();
+    cancelOperation(TCancelKind::Raise);
+}
+
 void TIBDatabase::cancelOperation(TCancelKind kind)
 {
     ApiHandle handle = FCancelHandle;
-    if (handle == 0 || !api().cancel_operation)
+    if (handle == 0 || !FLibrary->api().cancel_operation)
         return;
     // Its own failure (nothing running, already dropped) has nothing to add: the
     // interrupted call reports. Not through Call, whose clock times the call it stops.
     const ISC_USHORT option = kind == TCancelKind::Raise ? fb_cancel_raise : fb_cancel_abort;
     ISC_STATUS_ARRAY status;
-    api().cancel_operation(status, &handle, option);
+    FLibrary->api().cancel_operation(status, &handle, option);
 }
 
 bool TIBDatabase::canCancel() const
 {
     // The library is there once the handle is published.
-    return FCancelHandle != 0 && api().cancel_operation;
+    return FCancelHandle != 0 && FLibrary->api().cancel_operation;
 }
 
 std::optional<std::chrono::steady_clock::time_point> TIBDatabase::callInProgressSince() const
 {
     if (FCancelHandle == 0)
         return std::nullopt;
-    return api().calls.since();
+    return FCalls.since();
 }
 
 unsigned short TIBDatabase::readDatabaseDialect()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CallClock.h"
 #include "ClientLibrary.h"
+#include "InterruptRequest.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +13,8 @@
 #include <optional>
 
 namespace ibx {
+
+struct TAttachmentApi;
 
 // How a call in progress on an attachment is stopped from another thread.
 enum class TCancelKind {
@@ -66,10 +70,35 @@ public:
     // sees it: nullopt when none runs or when not connected.
     std::optional<std::chrono::steady_clock::time_point> callInProgressSince() const;
 
+    // Interrupts the work on this attachment, from any thread: while its calls are
+    // interruptible (TInterruptible), each one from now on fails before reaching the
+    // client (EIBError::interrupted), and the statement the server is executing is
+    // cancelled (TCancelKind::Raise). The request stands until clearInterrupt().
+    void interrupt();
+    void clearInterrupt() { FInterrupt.clear(); }
+    bool interruptRequested() const { return FInterrupt.raised(); }
+    // The span of work, on this attachment's thread, that interrupt() stops: outside
+    // it (the load, the detach) a request is kept for later and stops nothing.
+    class TInterruptible {
+    public:
+        explicit TInterruptible(TIBDatabase& database) : FRequest(database.FInterrupt)
+        {
+            FRequest.setInterruptible(true);
+        }
+        ~TInterruptible() { FRequest.setInterruptible(false); }
+        TInterruptible(const TInterruptible&) = delete;
+        TInterruptible& operator=(const TInterruptible&) = delete;
+
+    private:
+        TInterruptRequest& FRequest;
+    };
+
     // The dialect statements are prepared in: 3, or the database's own when lower.
     unsigned short sqlDialect() const { return FSqlDialect; }
 
-    const ClientApi& api() const { return FLibrary->api(); }
+    // The client's functions as this attachment calls them (ClientApi.h); the library
+    // must be loaded.
+    TAttachmentApi api() const;
     ApiHandle* handle() { return &FHandle; }
 
 private:
@@ -85,6 +114,9 @@ private:
     // FHandle as another thread may read it: published once the library is loaded.
     std::atomic<ApiHandle> FCancelHandle = 0;
     unsigned short FSqlDialect = 3;
+    // The call in progress on this attachment, timed for another thread to see.
+    mutable TCallClock FCalls;
+    TInterruptRequest FInterrupt;
 };
 
 } // namespace ibx

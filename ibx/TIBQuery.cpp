@@ -177,7 +177,7 @@ std::optional<TWholeRange> TIBQuery::wholeRangeOf(const QString& name)
 
 void TIBQuery::prepare()
 {
-    const ClientApi& api = FDatabase.api();
+    const TAttachmentApi api = FDatabase.api();
     if (!FHandle)
         Call(api, &ClientApi::dsql_allocate_statement, FDatabase.handle(), &FHandle);
     auto descriptors = std::make_unique<Descriptors>();

@@ -52,7 +52,8 @@ void TDatabaseJob::save(const QStringList& names, const QList<TSettingLabel>& la
     qsizetype index = 0;
     try {
         {
-            TSettingsWriter writer(*FDatabase, FWatchdog.interruptRequest());
+            const ibx::TIBDatabase::TInterruptible interruptible(*FDatabase);
+            TSettingsWriter writer(*FDatabase);
             for (; index < texts.size(); ++index) {
                 emit writing(int(index));
                 const auto loaded = FLoaded.find(names[index]);
@@ -63,14 +64,12 @@ void TDatabaseJob::save(const QStringList& names, const QList<TSettingLabel>& la
             }
         } // the statements are freed before the dialog learns the save is over
         emit saved();
-    } catch (const EWriteInterrupted&) {
-        emit interrupted(int(index));
     } catch (const ECommitUnconfirmed& failure) {
         FLinkLost = true;
         emit unconfirmed(int(index), FailureMessage(failure));
     } catch (const ibx::EIBError& failure) {
-        // The server's cancel of a statement it was executing ends the save alike.
-        if (failure.cancelled() && FWatchdog.interruptRequested()) {
+        // Stopped before a call, or the server's cancel of a statement it was executing.
+        if (failure.interrupted() || (failure.cancelled() && FDatabase->interruptRequested())) {
             emit interrupted(int(index));
         } else if (failure.connectionLost()) {
             FLinkLost = true;

@@ -108,16 +108,7 @@ TStoredText TSettingsReader::ReadStored(const QString& settingName)
     return result;
 }
 
-TSettingsWriter::TSettingsWriter(ibx::TIBDatabase& database, const std::atomic<bool>* interrupted)
-    : FDatabase(database), FInterrupted(interrupted), FTransaction(database)
-{
-}
-
-void TSettingsWriter::StopIfInterrupted() const
-{
-    if (FInterrupted && *FInterrupted)
-        throw EWriteInterrupted();
-}
+TSettingsWriter::TSettingsWriter(ibx::TIBDatabase& database) : FDatabase(database), FTransaction(database) {}
 
 TIBQuery& TSettingsWriter::QueryFor(std::optional<TIBQuery>& query, const QStringList& lines)
 {
@@ -147,17 +138,14 @@ bool TSettingsWriter::WriteBack(const QString& settingName, const TStoredText& r
 
 bool TSettingsWriter::Store(const QString& settingName, const QByteArray& bytes, const TStoredState* unlessChangedFrom)
 {
-    StopIfInterrupted();
     TIBTransactionScope transaction(FTransaction);
 
     TIBQuery& lookup = QueryFor(FLookup, LookupStatement);
     lookup.setParam(QStringLiteral("NOME"), settingName);
-    StopIfInterrupted();
     lookup.open();
     const TStoredState stored = StateOf(lookup);
     lookup.close();
 
-    StopIfInterrupted();
     if (unlessChangedFrom && stored != *unlessChangedFrom) {
         // Only read: a commit that goes unanswered loses nothing.
         transaction.commit();
@@ -187,10 +175,8 @@ bool TSettingsWriter::Store(const QString& settingName, const QByteArray& bytes,
         insert.setParam(QStringLiteral("CODICE"), code);
         insert.setParam(QStringLiteral("NOME"), settingName);
         insert.setParamBytes(QStringLiteral("TESTO"), bytes);
-        StopIfInterrupted();
         insert.execSQL();
     }
-    StopIfInterrupted();
     try {
         transaction.commit();
     } catch (const ibx::EIBError& failure) {

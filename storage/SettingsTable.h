@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <atomic>
 #include <exception>
 #include <optional>
 
@@ -73,12 +72,6 @@ private:
     std::optional<ibx::TIBQuery> FLookup;
 };
 
-// What a writer throws at a step it does not take because it was told to stop.
-class EWriteInterrupted : public std::exception {
-public:
-    const char* what() const noexcept override { return "write interrupted"; }
-};
-
 // What a writer throws when the connection broke while the server committed a
 // setting: the answer may have been on its way, so the setting may be stored or not.
 // Carries the client's message.
@@ -89,10 +82,10 @@ public:
 
 class TSettingsWriter {
 public:
-    // Once `interrupted` is set, a write takes no further step: before each of its
-    // client calls it throws EWriteInterrupted, so the setting it had begun is rolled
-    // back and the settings written before it stay written.
-    explicit TSettingsWriter(ibx::TIBDatabase& database, const std::atomic<bool>* interrupted = nullptr);
+    // A write the attachment's interrupt stops (TIBDatabase::interrupt) takes no further
+    // step: its next client call fails, so the setting it had begun is rolled back and
+    // the settings written before it stay written.
+    explicit TSettingsWriter(ibx::TIBDatabase& database);
     TSettingsWriter(const TSettingsWriter&) = delete;
     TSettingsWriter& operator=(const TSettingsWriter&) = delete;
 
@@ -115,10 +108,8 @@ private:
     // Writes unless `unlessChangedFrom` is given and the setting no longer stands so.
     bool Store(const QString& settingName, const QByteArray& bytes, const TStoredState* unlessChangedFrom);
     ibx::TIBQuery& QueryFor(std::optional<ibx::TIBQuery>& query, const QStringList& lines);
-    void StopIfInterrupted() const;
 
     ibx::TIBDatabase& FDatabase;
-    const std::atomic<bool>* FInterrupted;
     ibx::TIBTransaction FTransaction;
     std::optional<ibx::TIBQuery> FLookup;
     std::optional<ibx::TIBQuery> FUpdate;

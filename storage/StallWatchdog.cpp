@@ -22,14 +22,13 @@ TStallWatchdog::TStallWatchdog(ibx::TIBDatabase& database) : FDatabase(database)
 
 void TStallWatchdog::rearm()
 {
-    FInterrupted = false;
+    FDatabase.clearInterrupt();
     FAborted = false;
 }
 
 void TStallWatchdog::interrupt()
 {
-    FInterrupted = true;
-    FDatabase.cancelOperation(ibx::TCancelKind::Raise);
+    FDatabase.interrupt();
 }
 
 std::chrono::milliseconds TStallWatchdog::abortWhenStalled(std::chrono::steady_clock::time_point since)

@@ -44,10 +44,8 @@ public:
     // by it, so its calls may stall anew.
     void rearm();
     // Asks the save to stop at its next step, and the server to cancel the statement
-    // it is executing.
+    // it is executing (TIBDatabase::interrupt).
     void interrupt();
-    bool interruptRequested() const { return FInterrupted; }
-    const std::atomic<bool>* interruptRequest() const { return &FInterrupted; }
     // The connection was dropped by abortWhenStalled.
     bool aborted() const { return FAborted; }
 
@@ -67,7 +65,6 @@ public:
 
 private:
     ibx::TIBDatabase& FDatabase;
-    std::atomic<bool> FInterrupted = false;
     std::atomic<bool> FAborted = false;
     std::mutex FAttachMutex;
     std::shared_ptr<TAttachAgain> FAttach; // while a save attaches again
