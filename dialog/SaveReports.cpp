@@ -30,8 +30,7 @@ QString WithMessage(const QString& report, const QString& message)
 const QString SaveAgain =
     QStringLiteral(" Il prossimo salvataggio riapre la connessione e salva di nuovo tutte le impostazioni.");
 
-} // namespace
-
+// "Interrompi" stopped the save before the setting `index`.
 QString InterruptedReport(const QStringList& captions, int index)
 {
     const QString before = index == 0 ? QStringLiteral("nessuna impostazione è stata salvata.")
@@ -39,6 +38,7 @@ QString InterruptedReport(const QStringList& captions, int index)
     return QStringLiteral("Salvataggio interrotto prima di %1: %2").arg(captions[index], before);
 }
 
+// The link broke while the setting `index` was being committed.
 QString UnconfirmedReport(const QStringList& captions, int index, const QString& message)
 {
     // The setting itself may be saved.
@@ -51,13 +51,21 @@ QString UnconfirmedReport(const QStringList& captions, int index, const QString&
                        message);
 }
 
-QString FailedReport(const QStringList& captions, int index, TSaveFailure why, const QString& message)
+} // namespace
+
+QString SaveReport(const QStringList& captions, const TSaveOutcome& outcome)
 {
-    switch (why) {
-    case TSaveFailure::NotAttached:
+    const int index = outcome.setting;
+    const QString& message = outcome.message;
+    switch (outcome.kind) {
+    case TSaveOutcome::TKind::Interrupted:
+        return InterruptedReport(captions, index);
+    case TSaveOutcome::TKind::Unconfirmed:
+        return UnconfirmedReport(captions, index, message);
+    case TSaveOutcome::TKind::NotAttached:
         return WithMessage(
             QStringLiteral("Riconnessione al server non riuscita: nessuna impostazione è stata salvata."), message);
-    case TSaveFailure::NotStopped:
+    case TSaveOutcome::TKind::NotStopped:
         return WithMessage(
             QStringLiteral("Il server non ha smesso di attendere dopo \"Interrompi\": stava salvando %1 nella tabella "
                            "TABX, che un'altra transazione può tenere riservata o bloccata (o la rete non risponde). "
@@ -67,13 +75,14 @@ QString FailedReport(const QStringList& captions, int index, TSaveFailure why, c
                     .arg(WhatWasSaved(captions, index)) +
                 SaveAgain,
             message);
-    case TSaveFailure::LinkLost:
+    case TSaveOutcome::TKind::LinkLost:
         return WithMessage(
             QStringLiteral("Salvataggio di %1 non riuscito, la connessione al server si è interrotta: %2")
                     .arg(captions[index], WhatWasSaved(captions, index)) +
                 SaveAgain,
             message);
-    case TSaveFailure::Refused:
+    case TSaveOutcome::TKind::Saved:
+    case TSaveOutcome::TKind::Refused:
         break;
     }
     return WithMessage(

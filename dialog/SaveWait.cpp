@@ -16,15 +16,7 @@ TSaveWait::TSaveWait(TDatabaseController& database, const QStringList& captions,
     connect(&FBusyLineDelay, &QTimer::timeout, this, &TSaveWait::showBusyLine);
     connect(&database, &TDatabaseController::reattaching, this, &TSaveWait::showReattaching);
     connect(&database, &TDatabaseController::writing, this, &TSaveWait::showWriting);
-    connect(&database, &TDatabaseController::saved, this, &TSaveWait::writeEnded);
-    connect(&database, &TDatabaseController::interrupted, this,
-            [this](int index) { end(InterruptedReport(FCaptions, index)); });
-    connect(&database, &TDatabaseController::unconfirmed, this,
-            [this](int index, const QString& message) { end(UnconfirmedReport(FCaptions, index, message)); });
-    connect(&database, &TDatabaseController::saveFailed, this,
-            [this](int index, TSaveFailure why, const QString& message) {
-                end(FailedReport(FCaptions, index, why, message));
-            });
+    connect(&database, &TDatabaseController::saveEnded, this, &TSaveWait::writeEnded);
 }
 
 TSaveWait::~TSaveWait() = default;
@@ -74,11 +66,15 @@ void TSaveWait::interrupt()
     FDatabase.interrupt();
 }
 
-void TSaveWait::writeEnded()
+void TSaveWait::writeEnded(const TSaveOutcome& outcome)
 {
+    if (outcome.kind != TSaveOutcome::TKind::Saved) {
+        end(SaveReport(FCaptions, outcome));
+        return;
+    }
     if (FFailureOnceWritten) {
         // Every text given has been written: the first one not taken failed.
-        end(FailedReport(FCaptions, FSettingsReached, TSaveFailure::Refused, *FFailureOnceWritten));
+        end(SaveReport(FCaptions, {TSaveOutcome::TKind::Refused, FSettingsReached, *FFailureOnceWritten}));
         return;
     }
     FStep = TStep::None;

@@ -13,6 +13,7 @@
 class QPushButton;
 class QWidget;
 class TDatabaseController;
+struct TSaveOutcome;
 class TWaitIndicator;
 
 // The operator's side of a save, while the database thread writes: quiet at first;
@@ -47,7 +48,7 @@ private:
     void endBusyLine();
     void showReattaching();
     void showWriting(int index);
-    void writeEnded();
+    void writeEnded(const TSaveOutcome& outcome);
     void end(const QString& failure);
 
     static constexpr std::chrono::milliseconds ShowBusyLineAfter{500};

@@ -7,7 +7,7 @@ using namespace std::chrono_literals;
 TDatabaseController::TDatabaseController(const QStringList& clientLibrary)
     : FThread(std::make_unique<QThread>()), FJob(new TDatabaseJob(clientLibrary)), FWatchdog(FJob->watchdog())
 {
-    qRegisterMetaType<TSaveFailure>();
+    qRegisterMetaType<TSaveOutcome>();
     qRegisterMetaType<QList<TSettingLabel>>();
     qRegisterMetaType<std::shared_ptr<TDetachRequest>>();
     FThread->setObjectName(QStringLiteral("database"));
@@ -26,21 +26,10 @@ TDatabaseController::TDatabaseController(const QStringList& clientLibrary)
     connect(FJob, &TDatabaseJob::reattaching, this, &TDatabaseController::reattaching);
     connect(FJob, &TDatabaseJob::writing, this, &TDatabaseController::writing);
     // The watch for a stall ends with the save, before the listeners hear how it went.
-    connect(FJob, &TDatabaseJob::saved, this, [this] {
-        saveEnded();
-        emit saved();
-    });
-    connect(FJob, &TDatabaseJob::interrupted, this, [this](int index) {
-        saveEnded();
-        emit interrupted(index);
-    });
-    connect(FJob, &TDatabaseJob::unconfirmed, this, [this](int index, const QString& message) {
-        saveEnded();
-        emit unconfirmed(index, message);
-    });
-    connect(FJob, &TDatabaseJob::saveFailed, this, [this](int index, TSaveFailure why, const QString& message) {
-        saveEnded();
-        emit saveFailed(index, why, message);
+    // The watch for a stall ends with the save, before the listeners hear how it went.
+    connect(FJob, &TDatabaseJob::saveEnded, this, [this](const TSaveOutcome& outcome) {
+        stopWatching();
+        emit saveEnded(outcome);
     });
 
     FAbortDelay.setSingleShot(true);
@@ -120,7 +109,7 @@ void TDatabaseController::abortWhenStalled()
         FAbortDelay.start(left);
 }
 
-void TDatabaseController::saveEnded()
+void TDatabaseController::stopWatching()
 {
     FAbortDelay.stop();
 }

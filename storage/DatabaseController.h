@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SaveFailure.h"
+#include "SaveOutcome.h"
 #include "SettingsTable.h"
 
 #include <QList>
@@ -43,7 +43,7 @@ public:
     // the first failure. Nothing when not attached.
     void load(const QStringList& names);
     // Writes the texts as TDatabaseJob::save does: writing() for each setting, then
-    // saved(), interrupted(), unconfirmed() or saveFailed(). Once interrupted, an attach
+    // saveEnded(). Once interrupted, an attach
     // again that has not returned within TStallWatchdog::StalledAfter is given up.
     void save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
     // Detaches when attached and waits for it, for as long as the stall watchdog allows
@@ -59,7 +59,7 @@ public:
     // Stops the save in progress at its next step: before the next setting, or
     // between the statements of one, rolling that setting back. A statement that the
     // server is executing (waiting at a locked row) is cancelled there. The save ends
-    // with interrupted(), naming the setting it did not write; after
+    // as interrupted, naming the setting it did not write; after
     // TStallWatchdog::StalledAfter without an answer, the connection is dropped.
     void interrupt();
 
@@ -73,10 +73,7 @@ signals:
     // The save's replies, as TDatabaseJob gives them.
     void reattaching();
     void writing(int index);
-    void saved();
-    void interrupted(int index);
-    void unconfirmed(int index, const QString& message);
-    void saveFailed(int index, TSaveFailure why, const QString& message);
+    void saveEnded(const TSaveOutcome& outcome);
 
     // The requests, to the job.
     void openRequested(const QString& databaseName, const QString& user, const QString& password);
@@ -86,7 +83,7 @@ signals:
 
 private:
     void abortWhenStalled();
-    void saveEnded();
+    void stopWatching();
 
     std::unique_ptr<QThread> FThread;
     TDatabaseJob* FJob; // deleted on its thread as the thread ends

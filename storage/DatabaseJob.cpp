@@ -63,23 +63,23 @@ void TDatabaseJob::save(const QStringList& names, const QList<TSettingLabel>& la
                     writer.Write(names[index], texts[index], labels[index]);
             }
         } // the statements are freed before the dialog learns the save is over
-        emit saved();
+        emit saveEnded({});
     } catch (const ECommitUnconfirmed& failure) {
         FLinkLost = true;
-        emit unconfirmed(int(index), FailureMessage(failure));
+        emit saveEnded({TSaveOutcome::TKind::Unconfirmed, int(index), FailureMessage(failure)});
     } catch (const ibx::EIBError& failure) {
         // Stopped before a call, or the server's cancel of a statement it was executing.
         if (failure.interrupted() || (failure.cancelled() && FDatabase->interruptRequested())) {
-            emit interrupted(int(index));
+            emit saveEnded({TSaveOutcome::TKind::Interrupted, int(index), {}});
         } else if (failure.connectionLost()) {
             FLinkLost = true;
-            emit saveFailed(int(index), FWatchdog.aborted() ? TSaveFailure::NotStopped : TSaveFailure::LinkLost,
-                            FailureMessage(failure));
+            emit saveEnded({FWatchdog.aborted() ? TSaveOutcome::TKind::NotStopped : TSaveOutcome::TKind::LinkLost,
+                            int(index), FailureMessage(failure)});
         } else {
-            emit saveFailed(int(index), TSaveFailure::Refused, FailureMessage(failure));
+            emit saveEnded({TSaveOutcome::TKind::Refused, int(index), FailureMessage(failure)});
         }
     } catch (const std::exception& failure) {
-        emit saveFailed(int(index), TSaveFailure::Refused, FailureMessage(failure));
+        emit saveEnded({TSaveOutcome::TKind::Refused, int(index), FailureMessage(failure)});
     }
 }
 
@@ -103,14 +103,14 @@ bool TDatabaseJob::attachAgain()
     attach->database = FDatabase->sameLogin();
     FWatchdog.attachAgain(attach);
     if (attach->state == TAttachAgain::GivenUp) {
-        emit saveFailed(
-            0, TSaveFailure::NotAttached,
-            QStringLiteral("Il server non ha risposto entro %1 secondi: la connessione non è stata riaperta.")
-                .arg(TStallWatchdog::StalledAfter.count() / 1000));
+        emit saveEnded(
+            {TSaveOutcome::TKind::NotAttached, 0,
+             QStringLiteral("Il server non ha risposto entro %1 secondi: la connessione non è stata riaperta.")
+                 .arg(TStallWatchdog::StalledAfter.count() / 1000)});
         return false;
     }
     if (attach->failure) {
-        emit saveFailed(0, TSaveFailure::NotAttached, *attach->failure);
+        emit saveEnded({TSaveOutcome::TKind::NotAttached, 0, *attach->failure});
         return false;
     }
     FDatabase->adopt(*attach->database);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SaveFailure.h"
+#include "SaveOutcome.h"
 #include "SettingsTable.h"
 #include "StallWatchdog.h"
 
@@ -48,9 +48,9 @@ public slots:
     // attached.
     void load(const QStringList& names);
     // Writes texts[i] to the setting names[i], for the first texts.size() names, each
-    // in its own transaction: writing() for each, then saved(); saveFailed() at the
-    // first failure, the settings before it staying written; unconfirmed() when the link
-    // broke as a setting's commit ran. A refused text names its setting by labels[i].
+    // in its own transaction: writing() for each, then saveEnded(), with the first
+    // failure where there is one, the settings before it staying written. A refused
+    // text names its setting by labels[i].
     // A text the load read and that is unchanged is written back as the bytes read,
     // unless another program has written that setting since the load: then what it
     // stored is kept (TSettingsWriter::WriteBack).
@@ -70,14 +70,7 @@ signals:
     // The save's replies.
     void reattaching();
     void writing(int index);
-    void saved();
-    void interrupted(int index);
-    // The setting `index` may or may not be stored; those before it are. With the
-    // client's message.
-    void unconfirmed(int index, const QString& message);
-    // The setting `index` is not stored, those before it are, those after it were not
-    // tried. With the client's message.
-    void saveFailed(int index, TSaveFailure why, const QString& message);
+    void saveEnded(const TSaveOutcome& outcome);
 
 private:
     bool attachAgain();
