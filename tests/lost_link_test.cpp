@@ -46,10 +46,10 @@ constexpr qsizetype Settings = qsizetype(SettingsCatalogue.size());
 constexpr qsizetype FifthSetting = 4;
 // A bound against hanging for what must come, not a measure: the machine may be loaded.
 constexpr int Patience = 60'000;
-// Short waits: a stall is found, and the seconds waited shown, within a second or two
-// rather than the program's own few.
-const TWaitTimings Short{
-    .stalledAfter = 1s, .showProgressAfter = 100ms, .showBusyLineAfter = 100ms, .showSecondsFrom = 1s};
+// Short waits: a stall is found within a second rather than the program's three, and
+// the waits show sooner. The seconds waited come as late as the program's own: what is
+// checked here is the text before them.
+const TWaitTimings Short{.stalledAfter = 1s, .showProgressAfter = 100ms, .showBusyLineAfter = 100ms};
 // Short.stalledAfter as the operator's texts state it.
 const QString StalledAfterText = "1 secondo";
 

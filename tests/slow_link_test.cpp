@@ -51,10 +51,10 @@ constexpr qsizetype HeldSetting = 4;
 constexpr qsizetype Settings = qsizetype(SettingsCatalogue.size());
 // A bound against hanging for what must come, not a measure: the machine may be loaded.
 constexpr int Patience = 60'000;
-// Short waits: a stall is found, and the seconds waited shown, within a second or two
-// rather than the program's own few.
-const TWaitTimings Short{
-    .stalledAfter = 1s, .showProgressAfter = 100ms, .showBusyLineAfter = 100ms, .showSecondsFrom = 1s};
+// Short waits: a stall is found within a second rather than the program's three, and
+// the waits show sooner. The seconds waited come as late as the program's own: what is
+// checked here is the text before them.
+const TWaitTimings Short{.stalledAfter = 1s, .showProgressAfter = 100ms, .showBusyLineAfter = 100ms};
 // Short.stalledAfter as the operator's texts state it.
 const QString StalledAfterText = "1 secondo";
 
@@ -202,7 +202,7 @@ void SlowLinkTest::slowStartShowsItsProgressUntilTheDialogIsReady()
 {
     TLinkProxy proxy(quint16(server->port()));
     // Every answer late: the start takes many times the moment the window waits for.
-    proxy.setDelay(40ms);
+    proxy.setDelay(10ms);
     ProgramArguments arguments(argumentThrough(proxy));
     ModalReports reports;
     const OnProgress progress([](QWidget*) {});
@@ -305,6 +305,7 @@ void SlowLinkTest::saveOnASlowLinkIsInterruptedAndTheConnectionKept()
     QCOMPARE(QApplication::focusWidget(), focused);
 
     // The same connection saves all twelve again from the first, and the dialog closes.
+    proxy.setDelay(0ms);
     QTest::keyClick(focused, Qt::Key_Escape);
     QVERIFY(SaveEnded(*dialog));
     QVERIFY(!dialog->isVisible());
@@ -581,7 +582,7 @@ void SlowLinkTest::inputDuringASaveStartsNothing()
     StartedDialog dialog(argumentThrough(proxy), ibx::ClientLibrary::defaultFileNames(), Short);
     QVERIFY(dialog.isOpen());
     typeNewTexts(*dialog);
-    proxy.setDelay(20ms); // a slow save, not a stuck one
+    proxy.setDelay(5ms); // a slow save, not a stuck one
 
     QTest::keyClick(&*dialog, Qt::Key_Escape);
     if (input == "Esc")

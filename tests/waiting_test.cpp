@@ -1,6 +1,6 @@
 // Signs of life while the operator waits: the start's progress window and the save's
 // busy line hold an indeterminate progress bar for as long as the wait lasts, and
-// from five seconds on their text ends with the seconds waited, one more each second,
+// from a few seconds on their text ends with the seconds waited, one more each second,
 // after the setting read or written; both go when the wait ends. The dialog runs on
 // the offscreen platform against the private server, through a loopback relay that
 // the test stalls or cuts, or held up at a row that another attachment has updated
@@ -44,10 +44,9 @@ constexpr qsizetype HeldSetting = 4;
 constexpr qsizetype Settings = qsizetype(SettingsCatalogue.size());
 // A bound against hanging for what must come, not a measure: the machine may be loaded.
 constexpr int Patience = 60'000;
-// Short waits: a stall is found, and the seconds waited shown, within a second or two
-// rather than the program's own few.
+// Short waits: the seconds waited show from the start, one more each second.
 const TWaitTimings Short{
-    .stalledAfter = 1s, .showProgressAfter = 100ms, .showBusyLineAfter = 100ms, .showSecondsFrom = 1s};
+    .stalledAfter = 1s, .showProgressAfter = 100ms, .showBusyLineAfter = 100ms, .showSecondsFrom = 0s};
 // The text gains the seconds once this many have passed.
 const qint64 SecondsShownFrom = Short.showSecondsFrom.count();
 
