@@ -37,7 +37,7 @@ constexpr int Runs = 5;
 // commit, and one prepare per statement (TSettingsWriter).
 constexpr std::size_t SaveByUpdateLimit = 4 * SettingsCatalogue.size() + 2;
 constexpr std::size_t SaveByInsertLimit = 5 * SettingsCatalogue.size() + 3;
-constexpr auto Delay = 25ms;
+constexpr auto Delay = 10ms;
 
 QString storedRows()
 {
