@@ -294,8 +294,9 @@ void LostLinkTest::attachingAgainShowsTheBusyLineAndStopsAtInterrompi()
     QVERIFY(SaveEnded(*dialog));
     QCOMPARE(dialog.reports().size(), 1);
 
-    // Slow enough that the attach outlasts the moment the busy line waits for.
-    proxy.setDelay(250ms);
+    // Slow enough that the attach outlasts the moment the busy line waits for, and
+    // quick enough that it ends well before a call after "Interrompi" counts as stalled.
+    proxy.setDelay(40ms);
     dialog->findChild<QPushButton*>("btnChiudi")->click();
     auto* busyLine = dialog->findChild<QWidget*>("PanelSalvataggio");
     QTRY_VERIFY_WITH_TIMEOUT(busyLine->isVisible(), Patience);
