@@ -2,7 +2,7 @@
 
 #include "common/Exception.h"
 
-#include "ibx/CodePage.h"
+#include "ibx/CharacterSet.h"
 #include "ibx/EIBError.h"
 #include "ibx/TIBDatabase.h"
 #include "ibx/TIBTransactionScope.h"
@@ -35,9 +35,9 @@ const QStringList InsertStatement = {
     QStringLiteral("VALUES (:CODICE, :NOME, :TESTO, NULL)"),
 };
 
-void RefuseUnrepresentable(const TSettingLabel& label, const QString& text)
+void RefuseUnrepresentable(const TSettingLabel& label, const QString& text, const ibx::TCharacterSet& characterSet)
 {
-    const QString refused = ibx::CodePage::unrepresentableCharacters(text);
+    const QString refused = characterSet.unrepresentableCharacters(text);
     if (refused.isEmpty())
         return;
     if (label.masked)
@@ -77,7 +77,7 @@ TStoredText TSettingsReader::ReadStored(const QString& settingName)
     lookup.open();
     if (!lookup.eof()) {
         result.bytes = lookup.fieldAsBytes(QStringLiteral("TESTO")).value_or(QByteArray());
-        result.text = ibx::CodePage::decode(result.bytes);
+        result.text = lookup.columnCharacterSet(QStringLiteral("TESTO")).decode(result.bytes);
     }
     lookup.close();
     transaction.commit();
@@ -107,11 +107,19 @@ void TSettingsWriter::Write(const QString& settingName, const QString& text)
 
 void TSettingsWriter::Write(const QString& settingName, const QString& text, const TSettingLabel& label)
 {
-    RefuseUnrepresentable(label, text);
-    WriteBytes(settingName, ibx::CodePage::encode(text));
+    WriteValue(settingName, [&](const ibx::TCharacterSet& characterSet) {
+        RefuseUnrepresentable(label, text, characterSet);
+        return characterSet.encode(text);
+    });
 }
 
 void TSettingsWriter::WriteBytes(const QString& settingName, const QByteArray& bytes)
+{
+    WriteValue(settingName, [&](const ibx::TCharacterSet&) { return bytes; });
+}
+
+void TSettingsWriter::WriteValue(const QString& settingName,
+                                 const std::function<QByteArray(const ibx::TCharacterSet&)>& bytesIn)
 {
     StopIfInterrupted();
     TIBTransactionScope transaction(FTransaction);
@@ -122,6 +130,8 @@ void TSettingsWriter::WriteBytes(const QString& settingName, const QByteArray& b
     lookup.open();
     const bool found = !lookup.eof();
     lookup.close();
+    // TESTO's character set comes with the lookup's description.
+    const QByteArray bytes = bytesIn(lookup.columnCharacterSet(QStringLiteral("TESTO")));
 
     StopIfInterrupted();
     if (found) {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace ibx {
@@ -27,10 +28,11 @@ class TIBDatabase;
 // free at once and reads the server's answer with its next request, so freeing
 // costs no round trip. The connection must outlive the object.
 
-// A setting as read: its TESTO's bytes, and the text the code page shows for them.
-// The text may stand for other bytes (a byte sequence a double-byte or UTF-8 code
-// page has no character for reads as a replacement character), so a save that finds
-// the text unchanged writes these very bytes back.
+// A setting as read: its TESTO's bytes, and the text they show in TESTO's character
+// set (ibx/CharacterSet.h: UTF-8, a single-byte set, or the code page for NONE). The
+// text may stand for other bytes (a byte sequence the set has no character for reads
+// as a replacement character), so a save that finds the text unchanged writes these
+// very bytes back.
 struct TStoredText {
     QString text;
     QByteArray bytes;
@@ -83,8 +85,8 @@ public:
     TSettingsWriter& operator=(const TSettingsWriter&) = delete;
 
     // Updates every global row of the setting, or inserts one with the next free
-    // code. A text with characters the database's code page cannot hold is refused
-    // before anything is sent, rather than stored altered; the refusal names the
+    // code. A text with characters TESTO's character set cannot hold is refused
+    // before any of it is written, rather than stored altered; the refusal names the
     // setting by its label (by its name when none is given).
     void Write(const QString& settingName, const QString& text);
     void Write(const QString& settingName, const QString& text, const TSettingLabel& label);
@@ -92,6 +94,9 @@ public:
     void WriteBytes(const QString& settingName, const QByteArray& bytes);
 
 private:
+    // The write itself, with the bytes made from TESTO's character set once the
+    // lookup has told it.
+    void WriteValue(const QString& settingName, const std::function<QByteArray(const ibx::TCharacterSet&)>& bytesIn);
     ibx::TIBQuery& QueryFor(std::optional<ibx::TIBQuery>& query, const QStringList& lines);
     void StopIfInterrupted() const;
 
