@@ -188,7 +188,8 @@ bool FirebirdServer::isRunning() const
     return isFirebird(pid_);
 }
 
-QString FirebirdServer::createDatabase(const QString& name, const QString& sqlScript, int sqlDialect)
+QString FirebirdServer::createDatabase(const QString& name, const QString& sqlScript, int sqlDialect,
+                                       const QString& defaultCharacterSet)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')))
         fail(QStringLiteral("FirebirdServer::createDatabase: bad name '%1'").arg(name));
@@ -200,7 +201,9 @@ QString FirebirdServer::createDatabase(const QString& name, const QString& sqlSc
             fail(QStringLiteral("FirebirdServer::createDatabase: cannot write ") + scriptFile.fileName());
         args << scriptFile.fileName();
     }
-    runScript(args, {}, kSqlTimeoutMs, {QStringLiteral("FB_SQL_DIALECT=%1").arg(sqlDialect)});
+    runScript(args, {}, kSqlTimeoutMs,
+              {QStringLiteral("FB_SQL_DIALECT=%1").arg(sqlDialect),
+               QStringLiteral("FB_DEFAULT_CHARSET=") + defaultCharacterSet});
     return path;
 }
 
