@@ -2,7 +2,7 @@
 
 #include "ClientApi.h"
 #include "ClientSignals.h"
-#include "CodePage.h"
+#include "ClientText.h"
 #include "EIBError.h"
 
 #include <algorithm>
@@ -18,6 +18,18 @@ void appendItem(QByteArray& block, char item, const QByteArray& value)
     block += item;
     block += static_cast<char>(value.size());
     block += value;
+}
+
+// A string of the attach in the encoding the client reads it in, refused naming it
+// when a character cannot be encoded; a secret one without its characters.
+QByteArray attachText(const QString& text, const QString& what, bool secret = false)
+{
+    const QString refused = ClientText::unrepresentableCharacters(text);
+    if (refused.isEmpty())
+        return ClientText::encode(text);
+    const QString message =
+        QStringLiteral("%1 contiene caratteri che %2 non può rappresentare").arg(what, ClientText::encodingName());
+    throw EIBError(secret ? message + u'.' : message + QStringLiteral(": ") + refused);
 }
 
 // Gives SIGINT and SIGTERM their default actions back once the attach returns,
@@ -62,12 +74,8 @@ TIBDatabase::~TIBDatabase()
 QByteArray TIBDatabase::parameterBlock() const
 {
     QByteArray block(1, static_cast<char>(isc_dpb_version1));
-    appendItem(block, isc_dpb_user_name, CodePage::encode(FUserName));
-    // The encoder's refusal names the characters, which would show the password.
-    if (!CodePage::unrepresentableCharacters(FPassword).isEmpty())
-        throw EIBError(QStringLiteral("The password contains characters that code page %1 cannot represent")
-                           .arg(CodePage::number()));
-    appendItem(block, isc_dpb_password, CodePage::encode(FPassword));
+    appendItem(block, isc_dpb_user_name, attachText(FUserName, QStringLiteral("Il nome utente")));
+    appendItem(block, isc_dpb_password, attachText(FPassword, QStringLiteral("La password"), true));
     return block;
 }
 
@@ -77,7 +85,7 @@ void TIBDatabase::open()
         return;
     if (!FLibrary)
         FLibrary = ClientLibrary::load(FLibraryFileNames);
-    const QByteArray name = CodePage::encode(FDatabaseName);
+    const QByteArray name = attachText(FDatabaseName, QStringLiteral("Il nome del database"));
     // The attach takes the name's length as a short: a longer name would reach the
     // client wrapped, as the name of another database.
     if (name.size() > std::numeric_limits<short>::max())

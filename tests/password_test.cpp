@@ -182,15 +182,16 @@ void PasswordTest::failedStartNeverShowsThePassword_data()
         "file or directory");
     row("no server on the port", closedPort, databasePath, Operator, OperatorPassword.toUtf8(),
         "Unable to complete network request to host \"127.0.0.1\".\r\nFailed to establish a connection.");
+    // Sent in the locale's UTF-8, as the client reads it: the server refuses the login.
     row("password with characters code page 1252 lacks", here, databasePath, Operator,
         QString("Пароль 秘密 7#Wv9!").toUtf8(),
-        "The password contains characters that code page 1252 cannot represent");
+        "Your user name and password are not defined. Ask your database administrator to set up a Firebird login.");
     row("password longer than a login takes", here, databasePath, Operator, QByteArray(300, 'p') + "7#Wv9!",
         "Database parameter too long (306 bytes, at most 255)");
     row("password whose bytes are not UTF-8", here, databasePath, Operator,
         "Se\xffgr\xc3"
         "eto 7#Wv9!",
-        "The password contains characters that code page 1252 cannot represent");
+        "Your user name and password are not defined. Ask your database administrator to set up a Firebird login.");
     // A login refusal names the password field, so this one logs in and is refused TABX.
     row("password holding a keyword-looking fragment", here, databasePath, Fragment, FragmentPassword.toUtf8(),
         "no permission for SELECT access to TABLE TABX");
