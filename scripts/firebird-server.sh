@@ -27,6 +27,10 @@
 set -euo pipefail
 
 SELF=$(readlink -f "${BASH_SOURCE[0]}")
+# The server and isql in a UTF-8 locale whatever the caller's, so that both read a
+# database path with accents as UTF-8.
+export LC_ALL=C.UTF-8
+unset LOCPATH
 LEGACY_SECURITY_SQL=/usr/share/firebird/3.0/security.sql
 
 die() { echo "firebird-server.sh: $*" >&2; exit 1; }

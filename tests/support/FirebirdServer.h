@@ -72,7 +72,9 @@ public:
 
     // Creates a login of the server's kind in its security database. user must be
     // a plain identifier (stored in upper case, as Firebird does for unquoted
-    // names); any password text (the old login reads its first 8 characters).
+    // names) or upper-case letters, accented ones included ("MÜLLER", made on a
+    // UTF8 connection); any password text (the old login reads its first 8
+    // characters).
     void createUser(const QString& user, const QString& password);
 
     // SIGKILLs the server (for fault tests) and waits until it is gone.
