@@ -191,6 +191,10 @@ void PasswordTest::failedStartNeverShowsThePassword_data()
     row("unknown database", here, "nessuno.fdb", Operator, OperatorPassword.toUtf8(),
         "I/O error during \"open\" operation for file \"nessuno.fdb\"\r\nError while trying to open file\r\nNo such "
         "file or directory");
+    // The server's message quotes the path as UTF-8.
+    row("unknown database with accented letters", here, "perché-Łódź.fdb", Operator, OperatorPassword.toUtf8(),
+        "I/O error during \"open\" operation for file \"perché-Łódź.fdb\"\r\nError while trying to open file\r\nNo "
+        "such file or directory");
     row("no server on the port", closedPort, databasePath, Operator, OperatorPassword.toUtf8(),
         "Unable to complete network request to host \"127.0.0.1\".\r\nFailed to establish a connection.");
     // Sent in the locale's UTF-8, as the client reads it: the server refuses the login.
