@@ -113,7 +113,7 @@ namespace ClientText {
 
 QString encodingName()
 {
-    return QStringLiteral("la code page %1").arg(StartupCodePage);
+    return QStringLiteral("la code page %1").arg(CodePage::number());
 }
 
 QString unrepresentableCharacters(const QString& text)
