@@ -79,8 +79,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The Qt libraries come from the shared-library scan. The Firebird client is opened
 # by name at run time and Qt loads its X11 platform plugin the same way, so no scan
-# finds either. Segoe UI, which the dialog asks for, is mapped to Cantarell.
+# finds either; nor Qt's Italian texts, a file the program reads when it starts.
+# Segoe UI, which the dialog asks for, is mapped to Cantarell.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfbclient2, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfbclient2, qt6-qpa-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-cantarell)
 include(CPack)

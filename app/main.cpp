@@ -2,6 +2,7 @@
 // "Codice_utente 1 DBServer <ip> DBalias <alias> DBuser <utente> DBpassword <pwd>".
 
 #include "LibrarySearch.h"
+#include "QtTranslation.h"
 #include "TerminationSignals.h"
 
 #include "commandline/ProcessArguments.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     int applicationArgc = std::min(argc, 1);
     QApplication application(applicationArgc, argv);
     QApplication::setApplicationName(ProgramTitle());
+    [[maybe_unused]] const TQtTranslation qtTranslation;
     InstallAccessibilityFactory();
     // Every window, the start's reports and progress included, and so the taskbar button.
     QApplication::setWindowIcon(CorvellaWindowIcon());

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "EIBError.h"
+#include "RefusedCharacters.h"
 #include "SingleByteCharacterSets.h"
 
 #include <algorithm>
@@ -127,9 +128,8 @@ QByteArray TCharacterSet::encode(const QString& text) const
     if (FKind == TKind::CodePage)
         return CodePage::encode(text);
     if (const QString refused = unrepresentableCharacters(text); !refused.isEmpty())
-        throw EIBError(
-            QStringLiteral("Il testo contiene caratteri che il set di caratteri %1 non può rappresentare: %2")
-                .arg(FName, refused));
+        throw EIBError(QStringLiteral("Il testo contiene caratteri non rappresentabili nel set di caratteri %1: %2")
+                           .arg(FName, DescribeRefusedCharacters(text, refused)));
     if (FKind == TKind::Utf8)
         return text.toUtf8();
     QByteArray bytes;

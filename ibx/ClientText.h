@@ -9,8 +9,8 @@
 // Each platform has its own source file: PlatformWindows.cpp, PlatformPosix.cpp.
 namespace ibx::ClientText {
 
-// The encoding as a refusal names it: "la code page 1252", "la codifica UTF-8 della
-// sessione".
+// The encoding as a refusal names it, after "nella": "tabella codici 1252",
+// "codifica UTF-8 della sessione".
 QString encodingName();
 
 // The characters of the text the encoding cannot represent, each once, in order of

@@ -103,7 +103,7 @@ private:
 
 QString encodingName()
 {
-    return QStringLiteral("la codifica %1 della sessione").arg(QString::fromLatin1(nl_langinfo(CODESET)));
+    return QStringLiteral("codifica %1 della sessione").arg(QString::fromLatin1(nl_langinfo(CODESET)));
 }
 
 QString unrepresentableCharacters(const QString& text)

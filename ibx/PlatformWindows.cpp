@@ -113,7 +113,7 @@ namespace ClientText {
 
 QString encodingName()
 {
-    return QStringLiteral("la code page %1").arg(CodePage::number());
+    return QStringLiteral("tabella codici %1").arg(CodePage::number());
 }
 
 QString unrepresentableCharacters(const QString& text)

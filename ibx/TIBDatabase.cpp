@@ -4,6 +4,7 @@
 #include "ClientSignals.h"
 #include "ClientText.h"
 #include "EIBError.h"
+#include "RefusedCharacters.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,7 +15,8 @@ namespace {
 void appendItem(QByteArray& block, char item, const QByteArray& value)
 {
     if (value.size() > 255)
-        throw EIBError(QStringLiteral("Database parameter too long (%1 bytes, at most 255)").arg(value.size()));
+        throw EIBError(
+            QStringLiteral("Parametro del database troppo lungo (%1 byte, al massimo 255)").arg(value.size()));
     block += item;
     block += static_cast<char>(value.size());
     block += value;
@@ -28,8 +30,8 @@ QByteArray attachText(const QString& text, const QString& what, bool secret = fa
     if (refused.isEmpty())
         return ClientText::encode(text);
     const QString message =
-        QStringLiteral("%1 contiene caratteri che %2 non può rappresentare").arg(what, ClientText::encodingName());
-    throw EIBError(secret ? message + u'.' : message + QStringLiteral(": ") + refused);
+        QStringLiteral("%1 contiene caratteri non rappresentabili nella %2").arg(what, ClientText::encodingName());
+    throw EIBError(secret ? message : message + QStringLiteral(": ") + DescribeRefusedCharacters(text, refused));
 }
 
 // Gives SIGINT and SIGTERM their default actions back once the attach returns,
@@ -89,7 +91,7 @@ void TIBDatabase::open()
     // The attach takes the name's length as a short: a longer name would reach the
     // client wrapped, as the name of another database.
     if (name.size() > std::numeric_limits<short>::max())
-        throw EIBError(QStringLiteral("Database name too long (%1 bytes, at most %2)")
+        throw EIBError(QStringLiteral("Nome del database troppo lungo (%1 byte, al massimo %2)")
                            .arg(name.size())
                            .arg(std::numeric_limits<short>::max()));
     const TPasswordForgetter forgetter(FPassword);

@@ -132,14 +132,14 @@ void TIBQuery::setParam(const QString& name, const QString& text)
 void TIBQuery::setParamBytes(const QString& name, const QByteArray& bytes)
 {
     if (!FParameterNames.contains(name.toUpper()))
-        throw EIBError(QStringLiteral("Parameter %1 not found").arg(name));
+        throw EIBError(QStringLiteral("Parametro %1 non trovato").arg(name));
     FParamValues[name.toUpper()] = bytes;
 }
 
 void TIBQuery::setParam(const QString& name, qint64 value)
 {
     if (!FParameterNames.contains(name.toUpper()))
-        throw EIBError(QStringLiteral("Parameter %1 not found").arg(name));
+        throw EIBError(QStringLiteral("Parametro %1 non trovato").arg(name));
     FParamValues[name.toUpper()] = value;
 }
 
@@ -161,7 +161,7 @@ void TIBQuery::prepare()
     Call(api, &ClientApi::dsql_describe_bind, &FHandle, static_cast<unsigned short>(SQLDA_VERSION1),
          descriptors->parameters.get());
     if (descriptors->parameters.described() != FParameterNames.size())
-        throw EIBError(QStringLiteral("The statement has %1 parameters, %2 named")
+        throw EIBError(QStringLiteral("L'istruzione ha %1 parametri, %2 con nome")
                            .arg(descriptors->parameters.described())
                            .arg(FParameterNames.size()));
     // Binding writes each value's own type and length into the descriptors; the
@@ -177,7 +177,7 @@ void TIBQuery::prepare()
     for (int index = 0; index < columns.described(); ++index) {
         XSQLVAR& column = columns[index];
         if (!isText(column) && !isTextBlob(column) && !isExactNumber(column) && !isFloatingPoint(column))
-            throw EIBError(QStringLiteral("Column %1 has a type that is not supported")
+            throw EIBError(QStringLiteral("La colonna %1 è di un tipo non supportato")
                                .arg(QString::fromLatin1(column.aliasname, column.aliasname_length)));
         const int size = baseType(column) == SQL_VARYING ? column.sqllen + 2 : column.sqllen;
         descriptors->columnData[index].resize(size);
@@ -217,7 +217,7 @@ void TIBQuery::bindParameters()
             if (baseType(parameter) == SQL_BLOB) {
                 // A blob has no declared length: nothing is too long for it.
                 if (!isTextBlob(parameter))
-                    throw EIBError(QStringLiteral("Parameter %1 is a blob of sub type %2, which holds no text")
+                    throw EIBError(QStringLiteral("Il parametro %1 è un blob di sottotipo %2, che non contiene testo")
                                        .arg(FParameterNames[index])
                                        .arg(parameter.sqlsubtype));
                 const ISC_QUAD blob = CreateBlob(FDatabase, FTransaction, parameter.sqlsubtype, *bytes);
@@ -316,7 +316,7 @@ int TIBQuery::columnIndex(const QString& name) const
 {
     const int index = FEof ? -1 : describedColumnIndex(name);
     if (index < 0)
-        throw EIBError(QStringLiteral("Field %1 not found in the current row").arg(name));
+        throw EIBError(QStringLiteral("Campo %1 non trovato nella riga corrente").arg(name));
     return index;
 }
 
@@ -329,7 +329,7 @@ std::optional<QByteArray> TIBQuery::fieldAsBytes(const QString& name) const
     if (isTextBlob(column))
         return ReadBlob(FDatabase, FTransaction, readValue<ISC_QUAD>(column.sqldata));
     if (!isText(column))
-        throw EIBError(QStringLiteral("Field %1 is not text").arg(name));
+        throw EIBError(QStringLiteral("Il campo %1 non contiene testo").arg(name));
     if (baseType(column) == SQL_TEXT)
         return QByteArray(column.sqldata, column.sqllen);
     const auto length = readValue<short>(column.sqldata);
@@ -348,7 +348,7 @@ TCharacterSet TIBQuery::columnCharacterSet(const QString& name) const
 {
     const int index = describedColumnIndex(name);
     if (index < 0)
-        throw EIBError(QStringLiteral("Field %1 not found in the statement").arg(name));
+        throw EIBError(QStringLiteral("Campo %1 non trovato nell'istruzione").arg(name));
     return characterSetOf(FDescriptors->columns[index]);
 }
 
@@ -364,12 +364,12 @@ std::optional<qint64> TIBQuery::fieldAsInteger(const QString& name) const
         // Both bounds are powers of two, exact as doubles: every whole value between
         // them has a qint64 of its own.
         if (std::trunc(value) != value || value < -0x1p63 || value >= 0x1p63)
-            throw EIBError(QStringLiteral("Field %1 holds %2, which is not a whole number")
+            throw EIBError(QStringLiteral("Il campo %1 contiene %2, che non è un numero intero")
                                .arg(name, QString::number(value, 'g', 17)));
         return static_cast<qint64>(value);
     }
     if (!isExactNumber(column))
-        throw EIBError(QStringLiteral("Field %1 is not a number").arg(name));
+        throw EIBError(QStringLiteral("Il campo %1 non è un numero").arg(name));
     qint64 value = 0;
     switch (baseType(column)) {
     case SQL_SHORT:
@@ -387,7 +387,7 @@ std::optional<qint64> TIBQuery::fieldAsInteger(const QString& name) const
     for (int digit = 0; digit < -column.sqlscale; ++digit)
         divisor *= 10;
     if (value % divisor != 0)
-        throw EIBError(QStringLiteral("Field %1 holds %2, which is not a whole number")
+        throw EIBError(QStringLiteral("Il campo %1 contiene %2, che non è un numero intero")
                            .arg(name, QString::number(static_cast<double>(value) / static_cast<double>(divisor), 'f',
                                                       -column.sqlscale)));
     return value / divisor;

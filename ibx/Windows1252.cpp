@@ -1,6 +1,7 @@
 #include "Windows1252.h"
 
 #include "EIBError.h"
+#include "RefusedCharacters.h"
 
 #include <QList>
 
@@ -43,11 +44,15 @@ QString decode(const QByteArray& bytes)
 QString unrepresentableCharacters(const QString& text)
 {
     QString refused;
-    for (const char32_t character : text.toUcs4()) {
-        // Not QString::fromUcs4: it drops U+FEFF as a byte order mark.
-        const QString asText = QStringView(QChar::fromUcs4(character)).toString();
-        if (!encodeCharacter(character) && !refused.contains(asText))
-            refused += asText;
+    for (qsizetype index = 0; index < text.size();) {
+        // One character: a surrogate pair, or a single unit (an unpaired surrogate too,
+        // which toUcs4 would make U+FFFD, a character the text does not hold).
+        const bool pair = text[index].isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate();
+        const QStringView character = QStringView(text).mid(index, pair ? 2 : 1);
+        const char32_t code = pair ? QChar::surrogateToUcs4(text[index], text[index + 1]) : text[index].unicode();
+        if (!encodeCharacter(code) && !refused.contains(character))
+            refused += character;
+        index += character.size();
     }
     return refused;
 }
@@ -59,8 +64,9 @@ QByteArray encode(const QString& text)
     for (const QChar character : text) {
         const std::optional<char> byte = encodeCharacter(character.unicode());
         if (!byte)
-            throw ibx::EIBError(QStringLiteral("The text contains characters that code page 1252 cannot represent: %1")
-                                    .arg(unrepresentableCharacters(text)));
+            throw ibx::EIBError(
+                QStringLiteral("Il testo contiene caratteri non rappresentabili nella tabella codici 1252: %1")
+                    .arg(ibx::DescribeRefusedCharacters(text, unrepresentableCharacters(text))));
         bytes += *byte;
     }
     return bytes;

@@ -1,6 +1,7 @@
 #include "WindowsCodePage.h"
 
 #include "EIBError.h"
+#include "RefusedCharacters.h"
 
 #include <windows.h>
 
@@ -58,7 +59,7 @@ QString decode(unsigned codePage, const QByteArray& bytes)
     const int length = static_cast<int>(bytes.size());
     const int size = MultiByteToWideChar(codePage, 0, bytes.constData(), length, nullptr, 0);
     if (size <= 0)
-        throw ibx::EIBError(QStringLiteral("The bytes cannot be read in code page %1").arg(codePage));
+        throw ibx::EIBError(QStringLiteral("I byte non si possono leggere nella tabella codici %1").arg(codePage));
     QString text(size, Qt::Uninitialized);
     MultiByteToWideChar(codePage, 0, bytes.constData(), length, reinterpret_cast<wchar_t*>(text.data()), size);
     return text;
@@ -83,9 +84,9 @@ QByteArray encode(unsigned codePage, const QString& text)
 {
     if (const std::optional<QByteArray> bytes = encodeExactly(codePage, text))
         return *bytes;
-    throw ibx::EIBError(QStringLiteral("The text contains characters that code page %1 cannot represent: %2")
+    throw ibx::EIBError(QStringLiteral("Il testo contiene caratteri non rappresentabili nella tabella codici %1: %2")
                             .arg(codePage)
-                            .arg(unrepresentableCharacters(codePage, text)));
+                            .arg(ibx::DescribeRefusedCharacters(text, unrepresentableCharacters(codePage, text))));
 }
 
 } // namespace WindowsCodePage

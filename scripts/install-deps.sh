@@ -9,6 +9,9 @@ PACKAGES=(
   # the formatting check of the test command
   clang-format
   qt6-base-dev
+  # Qt's own texts (the edit boxes' menu, standard buttons) in Italian: qtbase_it.qm,
+  # which the program loads, the Debian package depends on and the Windows build ships
+  qt6-translations-l10n
   # rsvg-convert renders the icon's drawing into the sizes the build needs
   librsvg2-bin
   # Firebird 3: client library + headers, server + isql-fb for the private
@@ -18,6 +21,8 @@ PACKAGES=(
   iproute2 procps
   # GUI tests / screenshots under a virtual X server
   xvfb xdotool x11-utils imagemagick
+  # the end-to-end test puts a text on the clipboard and reads an edit box's back
+  xclip
   # the end-to-end test presses the close box (a WM_DELETE_WINDOW message, as a
   # window manager sends it) with python3-xlib; a font so text renders
   python3-xlib fonts-dejavu-core

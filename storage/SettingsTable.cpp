@@ -4,6 +4,7 @@
 
 #include "ibx/CharacterSet.h"
 #include "ibx/EIBError.h"
+#include "ibx/RefusedCharacters.h"
 #include "ibx/TIBDatabase.h"
 #include "ibx/TIBTransactionScope.h"
 
@@ -44,7 +45,7 @@ void RefuseUnrepresentable(const TSettingLabel& label, const QString& text, cons
         throw Exception(
             QStringLiteral("Il testo dell'impostazione %1 contiene caratteri non rappresentabili.").arg(label.caption));
     throw Exception(QStringLiteral("Il testo dell'impostazione %1 contiene caratteri non rappresentabili: %2")
-                        .arg(label.caption, refused));
+                        .arg(label.caption, ibx::DescribeRefusedCharacters(text, refused)));
 }
 
 // The query for a statement, made on first use; preparing waits for its first

@@ -122,9 +122,9 @@ void ClientLayerTest::refusesADatabaseNameTooLongForTheAttach_data()
     // Wrapped to 16 bits, this length is the real database's name alone.
     const qsizetype wrapping = 65536 + (server->server() + ':' + databasePath).size();
     QTest::newRow("a length that wraps to the real name's")
-        << wrapping << QString("Database name too long (%1 bytes, at most 32767)").arg(wrapping);
+        << wrapping << QString("Nome del database troppo lungo (%1 byte, al massimo 32767)").arg(wrapping);
     QTest::newRow("one byte past the limit")
-        << qsizetype(32768) << "Database name too long (32768 bytes, at most 32767)";
+        << qsizetype(32768) << "Nome del database troppo lungo (32768 byte, al massimo 32767)";
     QTest::newRow("at the limit: sent, and refused by the server") << qsizetype(32767) << "";
 }
 
@@ -138,7 +138,7 @@ void ClientLayerTest::refusesADatabaseNameTooLongForTheAttach()
     QCOMPARE(name.size(), length);
     const QString message = errorOf(name, server->password());
     if (outcome.isEmpty()) {
-        QVERIFY2(message != "connected" && !message.startsWith("Database name too long"), qPrintable(message));
+        QVERIFY2(message != "connected" && !message.startsWith("Nome del database troppo lungo"), qPrintable(message));
         QVERIFY(message.contains("xxxx")); // the server was asked for the whole name
     } else {
         QCOMPARE(message, outcome);

@@ -1,8 +1,12 @@
 // The code page texts cross to the database in: every byte round-trips, and a
-// character the code page lacks is refused by name. No database is involved.
+// character the code page lacks is refused by name, or by code point and place when
+// it would not show. No database is involved.
 
 #include "ibx/EIBError.h"
+#include "ibx/RefusedCharacters.h"
 #include "ibx/Windows1252.h"
+
+#include "support/FailureOf.h"
 
 #include <QTest>
 
@@ -12,6 +16,8 @@ class CodePageTest : public QObject {
 private slots:
     void everyByteSurvivesDecodeAndEncode();
     void refusesUnrepresentableCharacters();
+    void refusalNamesWhatWouldNotShowByCodePoint_data();
+    void refusalNamesWhatWouldNotShowByCodePoint();
 };
 
 void CodePageTest::everyByteSurvivesDecodeAndEncode()
@@ -33,6 +39,33 @@ void CodePageTest::refusesUnrepresentableCharacters()
     QCOMPARE(Windows1252::unrepresentableCharacters("città €5"), QString());
     QCOMPARE(Windows1252::unrepresentableCharacters("emoji 😀"), QString("😀"));
     QVERIFY_THROWS_EXCEPTION(ibx::EIBError, Windows1252::encode("✓"));
+}
+
+void CodePageTest::refusalNamesWhatWouldNotShowByCodePoint_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("visible ones as themselves") << QString("€ ok ✓ 日✓本") << QString("✓日本");
+    QTest::newRow("a zero-width space") << QString("192.168.1.5\u200B") << QString("U+200B alla posizione 12");
+    QTest::newRow("a lone combining accent") << QString("caffe\u0301") << QString("U+0301 alla posizione 6");
+    QTest::newRow("a control character") << QString("MAG\u008501") << QString("U+0085 alla posizione 4");
+    QTest::newRow("an unassigned code point") << QString("a\u0378") << QString("U+0378 alla posizione 2");
+    QTest::newRow("a blank other than the space") << QString("a\u2003b") << QString("U+2003 alla posizione 2");
+    QTest::newRow("named once, at its first place, among the visible ones")
+        << QString("✓\u200B日\u200B本") << QString("✓, U+200B alla posizione 2, 日本");
+    QTest::newRow("a character beyond the BMP counts as one")
+        << QString("😀\u200B") << QString("😀, U+200B alla posizione 2");
+    QTest::newRow("a format character beyond the BMP") << QString("x\U000E0001") << QString("U+E0001 alla posizione 2");
+    QTest::newRow("an unpaired surrogate") << QString(QChar(0xD800)) + "x" << QString("U+D800 alla posizione 1");
+}
+
+void CodePageTest::refusalNamesWhatWouldNotShowByCodePoint()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, named);
+    QCOMPARE(ibx::DescribeRefusedCharacters(text, Windows1252::unrepresentableCharacters(text)), named);
+    QCOMPARE(FailureOf<ibx::EIBError>([&] { Windows1252::encode(text); }),
+             "Il testo contiene caratteri non rappresentabili nella tabella codici 1252: " + named);
 }
 
 QTEST_APPLESS_MAIN(CodePageTest)

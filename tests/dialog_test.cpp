@@ -611,6 +611,23 @@ void DialogTest::refusedCharactersNameTheSettingByItsCaption_data()
         << "edtAggOutletBrenzalSitoPasswordApplicazione"
         << "segreto✓日本"
         << "Il testo dell'impostazione \"Sito password applicazione\" contiene caratteri non rappresentabili.";
+    QTest::newRow("a pasted zero-width space: its code point and place")
+        << "edtAggOutletBrenzalSitoUrl"
+        << "https://outlet.example/\u200Baggiorna"
+        << "Il testo dell'impostazione \"Sito URL\" contiene caratteri non rappresentabili: U+200B alla posizione 24";
+    QTest::newRow("a lone combining accent: its code point and place")
+        << "edtAggOutletBrenzalSitoUrl"
+        << "https://outlet.example/citta\u0300"
+        << "Il testo dell'impostazione \"Sito URL\" contiene caratteri non rappresentabili: U+0300 alla posizione 29";
+    QTest::newRow("a control character among visible ones: each as it can be read")
+        << "edtAggOutletBrenzalSitoUrl"
+        << "https://outlet.example/✓\u0080日本"
+        << "Il testo dell'impostazione \"Sito URL\" contiene caratteri non rappresentabili: ✓, U+0080 alla posizione "
+           "25, 日本";
+    QTest::newRow("the masked password box: no code point or place either")
+        << "edtAggOutletBrenzalSitoPasswordApplicazione"
+        << "segreto\u200B"
+        << "Il testo dell'impostazione \"Sito password applicazione\" contiene caratteri non rappresentabili.";
 }
 
 // The settings before the refused one are written, the refused one and those after it not.

@@ -202,7 +202,7 @@ void PasswordTest::failedStartNeverShowsThePassword_data()
         QString("Пароль 秘密 7#Wv9!").toUtf8(),
         "Your user name and password are not defined. Ask your database administrator to set up a Firebird login.");
     row("password longer than a login takes", here, databasePath, Operator, QByteArray(300, 'p') + "7#Wv9!",
-        "Database parameter too long (306 bytes, at most 255)");
+        "Parametro del database troppo lungo (306 byte, al massimo 255)");
     row("password whose bytes are not UTF-8", here, databasePath, Operator,
         "Se\xffgr\xc3"
         "eto 7#Wv9!",
@@ -272,15 +272,15 @@ void PasswordTest::localeWithoutTheCharactersRefusesThem_data()
     QTest::addColumn<bool>("accentedFile");
     QTest::addColumn<QString>("message");
     QTest::newRow("accented user name") << AccentedUser << AccentedPassword << false
-                                        << "Il nome utente contiene caratteri che la codifica ANSI_X3.4-1968 della "
-                                           "sessione non può rappresentare: Ü";
+                                        << "Il nome utente contiene caratteri non rappresentabili nella codifica "
+                                           "ANSI_X3.4-1968 della sessione: Ü";
     QTest::newRow("accented password") << Operator << AccentedPassword << false
-                                       << "La password contiene caratteri che la codifica ANSI_X3.4-1968 della "
-                                          "sessione non può rappresentare.";
+                                       << "La password contiene caratteri non rappresentabili nella codifica "
+                                          "ANSI_X3.4-1968 della sessione";
     QTest::newRow("database path with accented letters")
         << Operator << OperatorPassword << true
-        << "Il nome del database contiene caratteri che la codifica ANSI_X3.4-1968 della sessione non può "
-           "rappresentare: éà";
+        << "Il nome del database contiene caratteri non rappresentabili nella codifica ANSI_X3.4-1968 della "
+           "sessione: éà";
 }
 
 // In a locale whose encoding is ASCII (no UTF-8 locale to switch to: LOCPATH leads

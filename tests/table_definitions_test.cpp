@@ -260,16 +260,16 @@ void TableDefinitionsTest::refusesWhatIsNoWholeCodeOrNoText_data()
     QTest::newRow("a DOUBLE PRECISION code of 2.5") << "CODICE DOUBLE PRECISION, NOME VARCHAR(100), TESTO "
                                                        "VARCHAR(100), UTENTE INTEGER"
                                                     << 3 << "2.5"
-                                                    << "Field NUOVOCODICE holds 3.5, which is not a whole number";
+                                                    << "Il campo NUOVOCODICE contiene 3.5, che non è un numero intero";
     QTest::newRow("a dialect-1 NUMERIC(15,2) code of 7.25")
         << "CODICE NUMERIC(15,2), NOME VARCHAR(100), TESTO VARCHAR(100), UTENTE INTEGER" << 1 << "7.25"
-        << "Field NUOVOCODICE holds 8.25, which is not a whole number";
+        << "Il campo NUOVOCODICE contiene 8.25, che non è un numero intero";
     QTest::newRow("a NUMERIC(18,2) code of 7.25")
         << "CODICE NUMERIC(18,2), NOME VARCHAR(100), TESTO VARCHAR(100), UTENTE INTEGER" << 3 << "7.25"
-        << "Field NUOVOCODICE holds 8.25, which is not a whole number";
+        << "Il campo NUOVOCODICE contiene 8.25, che non è un numero intero";
     QTest::newRow("TESTO a blob of another sub type")
         << "CODICE INTEGER, NOME VARCHAR(100), TESTO BLOB SUB_TYPE -1, UTENTE INTEGER" << 3 << "1"
-        << "Column TESTO has a type that is not supported";
+        << "La colonna TESTO è di un tipo non supportato";
 }
 
 // Nothing is stored: the refusal comes before the insert, the transaction is rolled back.

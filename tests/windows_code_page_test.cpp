@@ -55,13 +55,16 @@ void WindowsCodePageTest::refusesWhatACodePageLacks_data()
     QTest::addColumn<unsigned>("codePage");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("named");
     // A best-fit conversion would write "L", "a" and "?" for them.
-    QTest::newRow("1252 lacks Ł") << 1252u << QString("Łodz") << QString("Ł");
-    QTest::newRow("1250 lacks ã and ✓") << 1250u << QString("São ✓ Łódź ã") << QString("ã✓");
-    QTest::newRow("1251 lacks è") << 1251u << QString("caffè") << QString("è");
-    QTest::newRow("932 lacks Ł") << 932u << QString("日本 Ł") << QString("Ł");
+    QTest::newRow("1252 lacks Ł") << 1252u << QString("Łodz") << QString("Ł") << QString("Ł");
+    QTest::newRow("1250 lacks ã and ✓") << 1250u << QString("São ✓ Łódź ã") << QString("ã✓") << QString("ã✓");
+    QTest::newRow("1251 lacks è") << 1251u << QString("caffè") << QString("è") << QString("è");
+    QTest::newRow("932 lacks Ł") << 932u << QString("日本 Ł") << QString("Ł") << QString("Ł");
+    QTest::newRow("1250 lacks a lone combining accent, named by its code point")
+        << 1250u << QString("Lodz\u0301") << QString("\u0301") << QString("U+0301 alla posizione 5");
     QTest::newRow("UTF-8 lacks an unpaired surrogate")
-        << 65001u << QString(QChar(0xD800)) + "x" << QString(QChar(0xD800));
+        << 65001u << QString(QChar(0xD800)) + "x" << QString(QChar(0xD800)) << QString("U+D800 alla posizione 1");
 }
 
 void WindowsCodePageTest::refusesWhatACodePageLacks()
@@ -69,15 +72,16 @@ void WindowsCodePageTest::refusesWhatACodePageLacks()
     QFETCH(unsigned, codePage);
     QFETCH(QString, text);
     QFETCH(QString, refused);
+    QFETCH(QString, named);
     QCOMPARE(WindowsCodePage::unrepresentableCharacters(codePage, text), refused);
     try {
         WindowsCodePage::encode(codePage, text);
         QFAIL("encoded");
     } catch (const ibx::EIBError& failure) {
-        // Through the message's own storage, which keeps no unpaired surrogate.
-        const ibx::EIBError expected(
-            QString("The text contains characters that code page %1 cannot represent: %2").arg(codePage).arg(refused));
-        QCOMPARE(FailureMessage(failure), FailureMessage(expected));
+        QCOMPARE(FailureMessage(failure),
+                 QString("Il testo contiene caratteri non rappresentabili nella tabella codici %1: %2")
+                     .arg(codePage)
+                     .arg(named));
     }
 }
 

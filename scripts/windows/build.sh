@@ -45,8 +45,9 @@ fi
 packages=(
   # the cross compiler (posix threads: Qt needs them) and the tools to inspect DLLs
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-  # the host Qt: moc, rcc and uic of the same version as the cross Qt
-  qt6-base-dev qt6-base-dev-tools
+  # the host Qt: moc, rcc and uic of the same version as the cross Qt; and Qt's Italian
+  # texts, which are the same file on every platform
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   # ibase.h, which the Windows build shares with Linux
   firebird-dev
   cmake ninja-build xz-utils zip
@@ -123,6 +124,9 @@ while [ ${#pending[@]} -gt 0 ]; do
     done
   done < <(imports_of "$file")
 done
+# Qt's own texts in Italian, beside the program, which loads them from there
+# (app/QtTranslationWindows.cpp); qtbase_it.qm loads no other catalogue.
+cp /usr/share/qt6/translations/qtbase_it.qm "$dist/"
 # The runtime's DLLs come unstripped; Qt's were stripped when it was built.
 for dll in "$dist"/lib*.dll; do
   x86_64-w64-mingw32-strip --strip-unneeded "$dll"
@@ -145,6 +149,7 @@ done <<LICENCES
 GPL-3.0.txt /usr/share/common-licenses/GPL-3
 LGPL-3.0.txt /usr/share/common-licenses/LGPL-3
 Qt-copyright.txt /usr/share/doc/libqt6core6/copyright
+Qt-translations-copyright.txt /usr/share/doc/qt6-translations-l10n/copyright
 GCC-runtime-copyright.txt /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright
 mingw-w64-copyright.txt /usr/share/doc/mingw-w64-x86-64-dev/copyright
 LICENCES

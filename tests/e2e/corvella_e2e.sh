@@ -34,7 +34,7 @@ if [ $# -eq 4 ]; then
 fi
 
 # Said up front, rather than as a puzzling failure halfway (scripts/install-deps.sh).
-for tool in Xvfb xdotool xdpyinfo xprop import timeout; do
+for tool in Xvfb xdotool xdpyinfo xprop import xclip timeout; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 2; }
 done
 /usr/bin/python3 -c 'import Xlib' 2>/dev/null \
@@ -59,6 +59,7 @@ cleanup() {
   set +e
   if [ -n "$program_pid" ]; then stop_pid "$program_pid"; wait "$program_pid" 2>/dev/null; fi
   if [ -n "$silent_pid" ]; then stop_pid "$silent_pid"; wait "$silent_pid" 2>/dev/null; fi
+  if [ -n "$clipboard_pid" ]; then stop_pid "$clipboard_pid"; wait "$clipboard_pid" 2>/dev/null; fi
   if [ -n "$holder_pid" ]; then exec 4>&-; wait "$holder_pid" 2>/dev/null; fi
   if [ -n "$xvfb_pid" ]; then stop_pid "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; fi
   if [ -f "$server/server.env" ]; then bash "$server_sh" stop "$server" >/dev/null 2>&1; fi
@@ -308,6 +309,27 @@ for closing_case in "${closings[@]}"; do
   expect_exit 0
   expect_same "$before" "$(dump_tabx "$db")" "TABX after $what"
 done
+
+# In the warehouse box's context menu (the Menu key) "i" is the mnemonic of Qt's
+# Italian "Incolla", which the English menu lacks; what it pastes shows in the box.
+step "Qt's own texts in Italian: the edit box's menu has \"Incolla\""
+db=$(new_db menu)
+before=$(dump_tabx "$db")
+start_app "$(argument "$db" "$FB_PASSWORD")"
+wait_window Corvella
+main=$window
+focus "$main"
+put_on_clipboard MAG42
+xdo key --delay 30 Tab Tab Tab Tab ctrl+a Menu
+sleep 0.5
+xdo key --delay 30 i
+sleep 0.5
+xdo key --delay 30 ctrl+a
+copy_text
+expect_same MAG42 "$copied" "the warehouse after the menu's \"Incolla\""
+click_annulla "$main"
+expect_exit 0
+expect_same "$before" "$(dump_tabx "$db")" "TABX after \"Annulla e Chiudi\""
 
 step "a refused login shows \"Error\", then ends with status 1 and writes nothing"
 db=$(new_db refused)

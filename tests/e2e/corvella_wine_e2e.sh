@@ -363,6 +363,21 @@ pastes_what_1250_lacks() {
   focus "$main"
   click_annulla
 }
+# Qt's own texts are Italian: in the warehouse box's context menu (the Menu key) "i"
+# is the mnemonic of "Incolla", which the English menu lacks; what it pastes shows.
+pastes_from_the_italian_menu() {
+  wait_window Corvella
+  focus "$window"
+  put_on_clipboard MAG42
+  xdo key --delay 30 Tab Tab Tab Tab ctrl+a Menu
+  sleep 0.5
+  xdo key --delay 30 i
+  sleep 0.5
+  xdo key --delay 30 ctrl+a
+  copy_text
+  expect_same MAG42 "$copied" "the warehouse after the menu's \"Incolla\""
+  click_annulla
+}
 # The file names of the DLLs the dialog's wine process has mapped, one a line.
 mapped_dlls() {
   local unix_pid
@@ -560,6 +575,8 @@ run_case "stored settings show; Esc writes the twelve; no password in the comman
 run_case "\"Annulla e Chiudi\" writes nothing"                          it_IT.UTF-8  "$dist"        stored          edits_then_annulla              0      unchanged
 run_case "the close box writes nothing"                                 it_IT.UTF-8  "$dist"        stored          edits_then_close_box            0      unchanged
 run_case "a refused login shows the client's text"                      it_IT.UTF-8  "$dist"        refused         sees_refused_login              1      unchanged
+run_case "Qt's own texts in Italian: the edit box's menu has \"Incolla\"" \
+                                                                        it_IT.UTF-8  "$dist"        stored          pastes_from_the_italian_menu    0      unchanged
 run_case "code page 1250: stored bytes show as Łódź €, pasted Łódź € stored as A3 F3 64 9F 20 80" \
                                                                         pl_PL.UTF-8  "$dist"        polish          sees_letters_then_pastes_them   0      written_as_1250
 run_case "code page 1250: a letter it lacks (ã) is refused with the report" \

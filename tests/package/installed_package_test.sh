@@ -49,9 +49,10 @@ field_names() {
 step "control fields"
 dpkg-deb -f "$deb" Package Version Architecture Maintainer Section Priority Depends Recommends
 [ "$(dpkg-deb -f "$deb" Package)" = corvella ] || fail "the package is not named corvella"
-# The client library is opened at run time and Qt's X11 plugin is loaded the same
-# way: only an explicit declaration brings them. The Qt libraries come from the scan.
-for needed in libfbclient2 qt6-qpa-plugins libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
+# The client library is opened at run time and Qt's X11 plugin and Italian texts are
+# loaded the same way: only an explicit declaration brings them. The Qt libraries
+# come from the scan.
+for needed in libfbclient2 qt6-qpa-plugins qt6-translations-l10n libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
   field_names Depends "$needed"
 done
 field_names Recommends fonts-cantarell
