@@ -53,7 +53,8 @@ ASAN_OPTIONS="exitcode=86:detect_leaks=0" ctest --test-dir "$sanitize" --output-
 fuzz="$repo/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$repo" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVELLA_FUZZ=ON -DBUILD_TESTING=OFF -DCORVELLA_WERROR=ON >/dev/null
-cmake --build "$fuzz" -j "$(nproc)" --target fuzz_command_line fuzz_windows1252 fuzz_named_parameters
+cmake --build "$fuzz" -j "$(nproc)" --target fuzz_command_line fuzz_windows1252 fuzz_named_parameters \
+  fuzz_character_sets
 ctest --test-dir "$fuzz" --output-on-failure
 
 # --- Windows: Corvella.exe cross-built, its no-server tests and the program under wine
