@@ -45,7 +45,7 @@ export LSAN_OPTIONS="suppressions=$repo/tests/sanitizer-suppressions/lsan.supp"
 # and LeakSanitizer's own tracer (GCC 12's runtime) crashes on their dynamic TLS
 # ("Tracer caught signal 11"; password_test once in sixteen runs); they keep the
 # address and undefined-behaviour checks.
-tracer_crashes='^(client_layer_test|client_layer_test_fb4|corvella_e2e|corvella_e2e_fb4|password_test)$'
+tracer_crashes='^(client_layer_test|client_layer_test_fb4|corvella_e2e|corvella_e2e_fb4|password_test|password_test_ascii_locale)$'
 ASAN_OPTIONS="exitcode=86:detect_leaks=1" ctest --test-dir "$sanitize" --output-on-failure -E "$tracer_crashes"
 ASAN_OPTIONS="exitcode=86:detect_leaks=0" ctest --test-dir "$sanitize" --output-on-failure -R "$tracer_crashes"
 
