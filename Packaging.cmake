@@ -12,6 +12,16 @@ if(NOT UNIX)
   return()
 endif()
 
+# A stripped installation (cmake --install --strip, the package) also drops the
+# compiler's version notes, as Debian's own strip does.
+if(CMAKE_OBJCOPY)
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:Corvella>\"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()")
+endif()
+
 # Manual pages are installed compressed; -n keeps the file the same from build to build.
 find_program(CORVELLA_GZIP gzip REQUIRED)
 set(manual ${PROJECT_BINARY_DIR}/Corvella.1.gz)
@@ -40,6 +50,10 @@ foreach(size image IN ZIP_LISTS CORVELLA_HICOLOR_ICON_SIZES hicolor_images)
   install(FILES ${image} DESTINATION ${hicolor}/${size}x${size}/apps RENAME corvella.png)
 endforeach()
 install(FILES ${CORVELLA_ICON_SVG} DESTINATION ${hicolor}/scalable/apps)
+# The desktop entry that names the icon and the window's class, so that a dock or task
+# switcher shows the icon; NoDisplay keeps it out of menus, since only a host starts
+# the program.
+install(FILES packaging/corvella.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 set(CORVELLA_PACKAGE_CONTACT "Corvella maintainers <corvella@example.org>"
     CACHE STRING "The package's Maintainer field: who answers for it at the installation")

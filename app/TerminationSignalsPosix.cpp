@@ -75,6 +75,8 @@ TTerminationSignals::TWaiter::TWaiter()
 TTerminationSignals::TWaiter::~TWaiter()
 {
     FEnding = true;
-    pthread_kill(FThread.native_handle(), SIGTERM);
+    // Not an end of the thread: SIGTERM is blocked in every thread and taken by this
+    // one's sigwait, so it only wakes the waiter, which sees FEnding and returns.
+    pthread_kill(FThread.native_handle(), SIGTERM); // NOLINT(bugprone-bad-signal-to-kill-thread)
     FThread.join();
 }

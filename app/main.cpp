@@ -25,6 +25,10 @@ int main(int argc, char** argv)
     int applicationArgc = std::min(argc, 1);
     QApplication application(applicationArgc, argv);
     QApplication::setApplicationName(ProgramTitle());
+    // The installed desktop entry, corvella.desktop: by it a desktop finds the window's
+    // icon (Wayland's application id; on X11 its StartupWMClass is the application name
+    // above) without the program showing in any menu.
+    QApplication::setDesktopFileName(QStringLiteral("corvella"));
     [[maybe_unused]] const TQtTranslation qtTranslation;
     InstallAccessibilityFactory();
     // Every window, the start's reports and progress included, and so the taskbar button.

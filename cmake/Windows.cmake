@@ -1,11 +1,10 @@
 # The Windows build: cross-compiled with mingw-w64 by scripts/windows/build.sh and
 # tested under wine, or built on Windows itself (docs/windows.md).
 
-# ibase.h is plain C with its own _WIN64 branches, so a Linux machine's copy serves
-# the cross build too; it is copied alone so that no other host header leaks in. On
-# Windows, point CORVELLA_HOST_IBASE_H at the Firebird installation's include\ibase.h.
-find_file(CORVELLA_HOST_IBASE_H ibase.h PATHS /usr/include /usr/include/firebird NO_DEFAULT_PATH
-          NO_CMAKE_FIND_ROOT_PATH DOC "ibase.h of a Firebird installation" REQUIRED)
+# ibase.h (cmake/FirebirdHeader.cmake) is plain C with its own _WIN64 branches, so a
+# Linux machine's copy serves the cross build too; it is copied alone so that no other
+# host header leaks in. On Windows, point CORVELLA_HOST_IBASE_H at the Firebird
+# installation's include\ibase.h.
 set(CORVELLA_FIREBIRD_INCLUDE_DIR "${PROJECT_BINARY_DIR}/firebird-include")
 configure_file("${CORVELLA_HOST_IBASE_H}" "${CORVELLA_FIREBIRD_INCLUDE_DIR}/ibase.h" COPYONLY)
 

@@ -1,5 +1,6 @@
 # Cross-compiles for 64-bit Windows with Debian's mingw-w64 (posix threads, which Qt
-# needs). Used for the cross Qt itself and, chained by Qt's qt-cmake, for Corvella.
+# needs). Used for the cross Qt itself and, chained to the cross Qt's toolchain file (the
+# windows preset, as Qt's qt-cmake would), for Corvella.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

@@ -8,6 +8,9 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 Exception UnsupportedControl(const char* routine, const QWidget* control)
@@ -33,16 +36,21 @@ QString GetControlValue(const QWidget* control)
 
 void SetControlValue(QWidget* control, const QString& text)
 {
-    if (auto* combo = qobject_cast<QComboBox*>(control))
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
         combo->setCurrentIndex(combo->findText(text, Qt::MatchFixedString));
-    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        // A line edit's own maximum length (32,767 unless set) would cut a longer text
+        // without a word, and the save would store it cut: the box takes the whole text.
+        if (text.size() > edit->maxLength())
+            edit->setMaxLength(int(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max())));
         edit->setText(text);
-    else if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
         edit->setPlainText(text);
-    else if (auto* edit = qobject_cast<QTextEdit*>(control))
+    } else if (auto* edit = qobject_cast<QTextEdit*>(control)) {
         edit->setPlainText(text);
-    else
+    } else {
         throw UnsupportedControl("SetControlValue", control);
+    }
 }
 
 void LoadControl(ibx::TIBDatabase& database, QWidget* control, const QString& settingName)

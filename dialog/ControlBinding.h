@@ -11,7 +11,9 @@ class TIBDatabase;
 // How a control stands for a setting's text. A combo box gives its selected item's
 // text and selects the item matching a text without regard to case (none when no
 // item matches); an edit box (QLineEdit, QPlainTextEdit, QTextEdit) gives and takes
-// its whole text. Any other control is refused with an Exception naming its class.
+// its whole text, of any length: a line edit's maximum length is raised to hold it,
+// so it limits typing only. Any other control is refused with an Exception naming
+// its class.
 QString GetControlValue(const QWidget* control);
 void SetControlValue(QWidget* control, const QString& text);
 

@@ -15,6 +15,10 @@ class QLineEdit;
 // ends for good once the text has come down to the limit, and an edit that keeps no
 // more than the limit's worth of the text before it (typing or pasting over all of
 // it) is a new text, which the limit bounds.
+//
+// A box of one line takes what is pasted or dropped into it up to its first line
+// break (CR or LF), as a Windows edit box does: a value copied from a spreadsheet's
+// cell ends in CR LF. Line breaks of the text the program put there stay.
 class TTypingLimit : public QValidator {
     Q_OBJECT
 
@@ -26,6 +30,7 @@ public:
 private:
     QLineEdit* FEdit;
     int FMaximumLength;
-    qsizetype FAllowance; // the program's longer text's length, 0 once it has ended
-    QString FText;        // as it stood before the edit being validated
+    qsizetype FAllowance;      // the program's longer text's length, 0 once it has ended
+    QString FText;             // as it stood before the edit being validated
+    qsizetype FInsertionPoint; // where that edit inserts: the selection's start, or the cursor
 };

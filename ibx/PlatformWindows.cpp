@@ -8,6 +8,7 @@
 #include "ClientText.h"
 #include "CodePage.h"
 #include "WindowsCodePage.h"
+#include "WindowsSearchPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,8 +55,9 @@ QStringList ClientLibrary::defaultFileNames()
 // Windows folder, the folders of PATH. The search is made here and every file found is
 // loaded by its full path, because not every loader honours that removal (wine does
 // not), and a file that does not serve (a 32-bit one, an older client) gives way to
-// the next one along the path as Windows' own search would. A relative folder of
-// PATH (".") is passed over: it would bring the current folder back.
+// the next one along the path as Windows' own search would. Of PATH only the fully
+// qualified folders count: ".", "Z:." or "\bin" would bring the current folder (or
+// its drive) back.
 QStringList ClientLibrary::candidatesFor(const QString& fileName)
 {
     if (fileName.contains(u'\\') || fileName.contains(u'/'))
@@ -66,11 +68,11 @@ QStringList ClientLibrary::candidatesFor(const QString& fileName)
         folders << QString::fromWCharArray(folder, int(length));
     if (const UINT length = GetWindowsDirectoryW(folder, MAX_PATH); length > 0 && length < MAX_PATH)
         folders << QString::fromWCharArray(folder, int(length));
-    folders << qEnvironmentVariable("PATH").split(u';', Qt::SkipEmptyParts);
+    folders << WindowsSearchPath::fullyQualifiedFolders(qEnvironmentVariable("PATH"));
     QStringList candidates;
     for (const QString& searched : folders) {
-        const QString path = QDir::toNativeSeparators(QDir(searched.trimmed().remove(u'"')).filePath(fileName));
-        if (QDir::isAbsolutePath(path) && QFileInfo(path).isFile() && !candidates.contains(path, Qt::CaseInsensitive))
+        const QString path = QDir::toNativeSeparators(QDir(searched).filePath(fileName));
+        if (QFileInfo(path).isFile() && !candidates.contains(path, Qt::CaseInsensitive))
             candidates << path;
     }
     return candidates;

@@ -9,6 +9,7 @@
 #include "TIBDatabase.h"
 #include "TIBTransaction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -19,10 +20,10 @@ namespace {
 // An XSQLDA with room for `count` variables, in storage it owns.
 class Sqlda {
 public:
-    explicit Sqlda(short count) : FStorage(XSQLDA_LENGTH(count < 1 ? 1 : count))
+    explicit Sqlda(short count) : FStorage(XSQLDA_LENGTH(std::max<short>(count, 1)))
     {
         get()->version = SQLDA_VERSION1;
-        get()->sqln = count < 1 ? 1 : count;
+        get()->sqln = std::max<short>(count, 1);
     }
     XSQLDA* get() { return reinterpret_cast<XSQLDA*>(FStorage.data()); }
     const XSQLDA* get() const { return reinterpret_cast<const XSQLDA*>(FStorage.data()); }
@@ -62,6 +63,20 @@ TCharacterSet characterSetOf(const XSQLVAR& variable)
     if (baseType(variable) == SQL_BLOB && variable.sqlsubtype == isc_blob_text)
         return TCharacterSet(variable.sqlscale & 0xFF);
     return TCharacterSet(0);
+}
+
+// A fixed-length text (CHAR) comes padded with blanks to its length, and the server
+// pads what it stores: the blanks at its end are no part of the text. Bytes 0x20
+// are blanks in every character set a text crosses in, single-byte, double-byte
+// (0x20 is never a second byte) or UTF-8: trimming them needs no count of characters.
+QByteArray withoutPadding(const XSQLVAR& variable, const QByteArray& bytes)
+{
+    if (baseType(variable) != SQL_TEXT)
+        return bytes;
+    qsizetype length = bytes.size();
+    while (length > 0 && bytes[length - 1] == ' ')
+        --length;
+    return bytes.left(length);
 }
 
 bool isExactNumber(const XSQLVAR& variable)
@@ -226,10 +241,11 @@ void TIBQuery::bindParameters()
                 parameter.sqllen = sizeof blob;
             } else {
                 data = *bytes;
-                if (isText(parameter) && data.size() > parameter.sqllen)
+                const qsizetype length = withoutPadding(parameter, data).size();
+                if (isText(parameter) && length > parameter.sqllen)
                     throw EIBError(QStringLiteral("Trying to store a string of length %1 into a field that "
                                                   "can only contain %2")
-                                       .arg(data.size())
+                                       .arg(length)
                                        .arg(parameter.sqllen));
                 parameter.sqltype = SQL_TEXT | 1;
                 parameter.sqllen = static_cast<short>(data.size());
@@ -341,7 +357,13 @@ std::optional<QString> TIBQuery::fieldAsText(const QString& name) const
     const std::optional<QByteArray> bytes = fieldAsBytes(name);
     if (!bytes)
         return std::nullopt;
-    return characterSetOf(FDescriptors->columns[columnIndex(name)]).decode(*bytes);
+    return fieldText(name, *bytes);
+}
+
+QString TIBQuery::fieldText(const QString& name, const QByteArray& bytes) const
+{
+    const XSQLVAR& column = FDescriptors->columns[columnIndex(name)];
+    return characterSetOf(column).decode(withoutPadding(column, bytes));
 }
 
 TCharacterSet TIBQuery::columnCharacterSet(const QString& name) const

@@ -38,7 +38,9 @@ public:
     // statement's description gives the parameter (CharacterSet.h), and refused then
     // when the set cannot hold it; bytes go as they are, already in that set. A text
     // blob or a binary blob (sub types 1 and 0) takes either as a blob of the
-    // transaction, created when the statement executes.
+    // transaction, created when the statement executes. A text longer than its column
+    // is refused as the statement executes; blanks at the end of one for a CHAR column
+    // do not count, since the server pads what it stores anyway.
     void setParam(const QString& name, const QString& text);
     void setParamBytes(const QString& name, const QByteArray& bytes);
     void setParam(const QString& name, qint64 value);
@@ -49,11 +51,15 @@ public:
     void next();
     bool eof() const { return FEof; }
     // The current row's value; std::nullopt for NULL. Text is a text column or a text
-    // or binary blob, read whole; its bytes are as stored, its text those bytes read in
-    // the column's character set. A whole number is any exact numeric column, or a floating-point one
-    // (a dialect-1 NUMERIC), whose value is whole; another value is refused.
+    // or binary blob, read whole; its bytes are as stored (a CHAR column's padded with
+    // blanks to its length), its text those bytes read in the column's character set
+    // (a CHAR column's without the padding: fieldText). A whole number is any exact
+    // numeric column, or a floating-point one (a dialect-1 NUMERIC), whose value is
+    // whole; another value is refused.
     std::optional<QByteArray> fieldAsBytes(const QString& name) const;
     std::optional<QString> fieldAsText(const QString& name) const;
+    // The text that bytes of the column, as fieldAsBytes gave them, stand for.
+    QString fieldText(const QString& name, const QByteArray& bytes) const;
     std::optional<qint64> fieldAsInteger(const QString& name) const;
     // The character set a column's text is held in, from the statement's description:
     // known once the statement has executed, whether a row came or not.

@@ -11,9 +11,10 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$repo/scripts/install-deps.sh"
 # The round trips are counted on Firebird 4.0 too: its chroot made before the clock runs.
 bash "$repo/scripts/firebird4-chroot.sh" >/dev/null
-# A build folder of its own: the test build is RelWithDebInfo.
-cmake -S "$repo" -B "$repo/build-bench" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$repo/build-bench" --target corvella_bench -j "$(nproc)"
+# A build folder of its own (the bench preset): the test build is RelWithDebInfo.
+cd "$repo"
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$(nproc)"
 
 bench_pid=
 stop_bench() {

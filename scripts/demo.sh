@@ -7,8 +7,8 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$repo/scripts/install-deps.sh"
-cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$repo/build" --target Corvella -j "$(nproc)"
+# The test build (its preset), of which only the program.
+(cd "$repo" && cmake --preset test >/dev/null && cmake --build --preset demo -j "$(nproc)")
 
 work=$(mktemp -d /tmp/corvella-demo.XXXXXX)
 xvfb_pid=

@@ -50,6 +50,7 @@ choose_version() {
   case $VERSION in
     3.0) ;;
     4.0)
+      firebird4_check_private_mounts || die "a Firebird 4.0 server cannot run on this machine (above)"
       CHROOT=${2:-$(bash "$(dirname "$SELF")/firebird4-chroot.sh")} || die "no Firebird 4.0 chroot"
       FB_BIN=/usr/lib/firebird/4.0/bin/firebird
       ISQL=/usr/lib/firebird/4.0/bin/isql-fb
@@ -69,6 +70,7 @@ choose_version() {
 # A zombie counts as ended: in containers PID 1 may never reap the orphaned
 # server, so /proc/<pid> stays around after it died.
 source "$(dirname "${BASH_SOURCE[0]}")/lib/processes.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/firebird4.sh"
 
 # True if the pid is a live firebird process (guards against pid reuse).
 is_firebird() { running "$1" && [ "$(cat "/proc/$1/comm" 2>/dev/null)" = firebird ]; }

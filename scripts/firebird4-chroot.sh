@@ -18,6 +18,10 @@ source "$here/lib/firebird4.sh"
 die() { echo "firebird4-chroot.sh: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || exec sudo --preserve-env=CORVELLA_FIREBIRD4_CHROOT bash "${BASH_SOURCE[0]}" "$@"
 
+# Said before anything is made, and before any test runs (scripts/test.sh makes the
+# chroot first): a chroot that no server could run in is of no use.
+firebird4_check_private_mounts || die "no Firebird 4.0 server can run on this machine (above)"
+
 folder=$(firebird4_chroot)
 case $folder in /?*) ;; *) die "the chroot's folder must be an absolute path: $folder" ;; esac
 stamp=$(firebird4_stamp "$folder")

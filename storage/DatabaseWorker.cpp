@@ -59,7 +59,9 @@ std::optional<QString> TDatabaseWorker::close()
         QSemaphore done;
     };
     const auto detach = std::make_shared<TDetach>();
-    post([this, detach] {
+    // The analyzer loses the functor object that QMetaObject::invokeMethod hands to Qt,
+    // which deletes it after the call, and reports it leaked (inside Qt's header).
+    post([this, detach] { // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
         try {
             if (FDatabase->connected())
                 FDatabase->close();

@@ -78,7 +78,7 @@ TStoredText TSettingsReader::ReadStored(const QString& settingName)
     lookup.open();
     if (!lookup.eof()) {
         result.bytes = lookup.fieldAsBytes(QStringLiteral("TESTO")).value_or(QByteArray());
-        result.text = lookup.columnCharacterSet(QStringLiteral("TESTO")).decode(result.bytes);
+        result.text = lookup.fieldText(QStringLiteral("TESTO"), result.bytes);
     }
     lookup.close();
     transaction.commit();

@@ -29,10 +29,11 @@ class TIBDatabase;
 // costs no round trip. The connection must outlive the object.
 
 // A setting as read: its TESTO's bytes, and the text they show in TESTO's character
-// set (ibx/CharacterSet.h: UTF-8, a single-byte set, or the code page for NONE). The
-// text may stand for other bytes (a byte sequence the set has no character for reads
-// as a replacement character), so a save that finds the text unchanged writes these
-// very bytes back.
+// set (ibx/CharacterSet.h: UTF-8, a single-byte set, or the code page for NONE),
+// without the blanks that pad a CHAR column's value. The text may stand for other
+// bytes (a byte sequence the set has no character for reads as a replacement
+// character; the padding), so a save that finds the text unchanged writes these very
+// bytes back.
 struct TStoredText {
     QString text;
     QByteArray bytes;

@@ -54,16 +54,24 @@ std::unique_ptr<QWidget> makeControl(const QString& className)
 void ControlValuesTest::editBoxesGiveAndTakeTheirText_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("QLineEdit") << "QLineEdit";
-    QTest::newRow("QPlainTextEdit") << "QPlainTextEdit";
-    QTest::newRow("QTextEdit") << "QTextEdit";
+    QTest::addColumn<QString>("text");
+    QTest::newRow("QLineEdit") << "QLineEdit"
+                               << "<b>not markup</b> & more";
+    // Past the 32,767 characters a line edit holds unless told otherwise.
+    QTest::newRow("QLineEdit, 41,000 characters") << "QLineEdit" << QString("0123456789è").repeated(3727) + "!!!";
+    QTest::newRow("QLineEdit, line breaks") << "QLineEdit"
+                                            << "riga 1\r\nriga 2\n";
+    QTest::newRow("QPlainTextEdit") << "QPlainTextEdit"
+                                    << "two\nlines <b>not markup</b>";
+    QTest::newRow("QTextEdit") << "QTextEdit"
+                               << "two\nlines <b>not markup</b>";
 }
 
 void ControlValuesTest::editBoxesGiveAndTakeTheirText()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, text);
     const std::unique_ptr<QWidget> control = makeControl(kind);
-    const QString text = kind == "QLineEdit" ? "<b>not markup</b> & more" : "two\nlines <b>not markup</b>";
     SetControlValue(control.get(), text);
     QCOMPARE(GetControlValue(control.get()), text);
     SetControlValue(control.get(), "");

@@ -82,6 +82,8 @@ private slots:
     void pasteAndDropInsertWhatFits();
     void overLongStoredTextLiftsTheLimitOnlyForItself_data();
     void overLongStoredTextLiftsTheLimitOnlyForItself();
+    void pasteStopsAtTheFirstLineBreak_data();
+    void pasteStopsAtTheFirstLineBreak();
     void closingTheDialogDetachesFromTheServer();
     void noStatementStaysPreparedAfterLoadOrSave();
     void passwordLeavesTheArgumentMemory();
@@ -777,6 +779,70 @@ void DialogTest::overLongStoredTextLiftsTheLimitOnlyForItself()
         QTest::keyClicks(url, inserted);
     }
     QCOMPARE(url->text(), expected);
+}
+
+void DialogTest::pasteStopsAtTheFirstLineBreak_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("drop"); // or paste with the keyboard
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("expected");
+    const QString twoLines = "riga 1\r\nriga 2";
+    QTest::newRow("a spreadsheet's cell, ending in CR LF") << "" << false << "192.168.1.5\r\n"
+                                                           << "192.168.1.5";
+    QTest::newRow("two lines") << "" << false << "AB\nCD"
+                               << "AB";
+    QTest::newRow("a line break first, over the selection, which goes") << "10.0.0.1" << false << "\r\n9"
+                                                                        << "";
+    QTest::newRow("dropped") << "" << true << "AB\rCD"
+                             << "AB";
+    QTest::newRow("a stored text with CR LF, left alone") << twoLines << false << "" << twoLines;
+    QTest::newRow("into a stored text with CR LF, which keeps it") << twoLines << false << "!\r\n" << twoLines + "!";
+}
+
+// As a Windows edit box does: what is pasted goes in up to its first line break, CR
+// or LF. A stored text that holds line breaks shows them and keeps them.
+void DialogTest::pasteStopsAtTheFirstLineBreak()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, drop);
+    QFETCH(QString, inserted);
+    QFETCH(QString, expected);
+    if (!stored.isEmpty())
+        ExecSql(*database, {"INSERT INTO TABX VALUES (1, 'StampaUbicIpStampantePredefinito', '" + stored + "', NULL)"});
+    StartedDialog dialog(argumentFor(databasePath));
+    QVERIFY(dialog.isOpen());
+    auto* address = dialog->findChild<QLineEdit*>("edtIpStampantePredefinito");
+    QCOMPARE(address->text(), stored);
+    address->setFocus();
+    if (stored.contains(u'\n'))
+        address->end(false);
+    else
+        address->selectAll();
+    if (drop) {
+        QMimeData data;
+        data.setText(inserted);
+        const QPoint end(address->width() - 2, address->height() / 2);
+        QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(address, &enter);
+        QDragMoveEvent move(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(address, &move);
+        QDropEvent dropped(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(address, &dropped);
+    } else if (!inserted.isEmpty()) {
+        QApplication::clipboard()->setText(inserted);
+        QCOMPARE(QApplication::clipboard()->text(), inserted);
+        QTest::keySequence(address, QKeySequence::Paste);
+    }
+    QCOMPARE(address->text(), expected);
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
+    QCOMPARE(dialog.reportTexts(), QStringList());
+    const QList<TabxRow> saved = rows();
+    const auto found = std::find_if(saved.begin(), saved.end(),
+                                    [](const TabxRow& row) { return row.nome == "StampaUbicIpStampantePredefinito"; });
+    QVERIFY(found != saved.end());
+    QCOMPARE(found->testo, std::optional<QString>(expected));
 }
 
 void DialogTest::closingTheDialogDetachesFromTheServer()

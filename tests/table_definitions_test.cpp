@@ -3,7 +3,9 @@
 // (stored as DOUBLE PRECISION) included; the name as CHAR; databases of dialect 1.
 // Each definition is loaded by the real dialog and saved with updates and inserts;
 // TABX is read back through isql, as bytes, so that the check does not go through the
-// client code it checks.
+// client code it checks. A text of fixed length (CHAR, in a database of character set
+// NONE or UTF8) shows and is saved without its padding; texts longer than a line edit
+// holds by default are shown and kept whole.
 
 #include "support/AwaitedSave.h"
 #include "support/CatalogueControls.h"
@@ -106,6 +108,12 @@ private slots:
     void loadsAndSavesEveryDefinition();
     void blobsTakeTextsOfAnyLength_data();
     void blobsTakeTextsOfAnyLength();
+    void fixedLengthTextsShowWithoutTheirPadding_data();
+    void fixedLengthTextsShowWithoutTheirPadding();
+    void blanksEndingOtherTextsAreData_data();
+    void blanksEndingOtherTextsAreData();
+    void dialogKeepsTextsOfAnyLengthWhole_data();
+    void dialogKeepsTextsOfAnyLengthWhole();
     void refusesWhatIsNoWholeCodeOrNoText_data();
     void refusesWhatIsNoWholeCodeOrNoText();
     void holdsTextsInTheColumnsCharacterSet_data();
@@ -249,6 +257,176 @@ void TableDefinitionsTest::blobsTakeTextsOfAnyLength()
     QCOMPARE(server->querySql(path, "SELECT OCTET_LENGTH(TESTO) FROM TABX ORDER BY CODICE;")
                  .split(QRegularExpression("\\s+")),
              (QStringList{"100000", "100001"}));
+}
+
+void TableDefinitionsTest::fixedLengthTextsShowWithoutTheirPadding_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("characterSet"); // the database's default
+    QTest::newRow("TESTO CHAR(40)") << "CHAR(40)"
+                                    << "NONE";
+    // Read on a connection of character set NONE, its values come as 40 bytes, 4 a
+    // character, padded with blanks.
+    QTest::newRow("TESTO CHAR(10) in a UTF8 database") << "CHAR(10)"
+                                                       << "UTF8";
+}
+
+// The server pads a CHAR value with blanks, which are no part of the text: the list
+// selects the padded "socket", the boxes show the texts without the padding, what
+// the operator typed is stored as typed (blanks at its end count for nothing, as for
+// the server), and the settings left alone keep their stored bytes.
+void TableDefinitionsTest::fixedLengthTextsShowWithoutTheirPadding()
+{
+    QFETCH(QString, testo);
+    QFETCH(QString, characterSet);
+    const QString path =
+        createTabx("char", "CODICE INTEGER, NOME VARCHAR(100), TESTO " + testo + ", UTENTE INTEGER", 3, characterSet);
+    constexpr qsizetype Mode = 1, Port = 4;
+    server->execSql(path, insertStatement(1, settingName(Warehouse), "'MAG01'", "NULL") +
+                              insertStatement(2, settingName(Mode), "'socket'", "NULL") +
+                              insertStatement(3, settingName(Driver), "'Zebra'", "NULL") +
+                              insertStatement(4, settingName(Address), "'10.0.0.1'", "NULL") +
+                              insertStatement(5, settingName(Port), "''", "NULL"));
+    const QStringList before = tabxAsStored(*server, path);
+    QCOMPARE(before.size(), 5);
+
+    StartedDialog dialog(HostArgument(server->server(), path, "SYSDBA", server->password()));
+    QVERIFY2(dialog.isOpen(), qPrintable(dialog.reportTexts().join(u'\n')));
+    QCOMPARE(qobject_cast<QComboBox*>(control(*dialog, Mode))->currentIndex(), 1);
+    const QStringList expectedShown = {"MAG01", "socket", "Zebra", "10.0.0.1", ""};
+    for (qsizetype index = 0; index < expectedShown.size(); ++index)
+        QCOMPARE(shown(*dialog, index), expectedShown[index]);
+    auto* warehouse = qobject_cast<QLineEdit*>(control(*dialog, Warehouse));
+    warehouse->setFocus();
+    warehouse->end(false);
+    QTest::keyClicks(warehouse, "B");
+    auto* driver = qobject_cast<QLineEdit*>(control(*dialog, Driver));
+    driver->setFocus();
+    driver->end(false);
+    QTest::keyClicks(driver, QString(45, u' ')); // past the column's length, all of it blanks
+    QCOMPARE(driver->text(), "Zebra" + QString(45, u' '));
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
+    QCOMPARE(dialog.reportTexts(), QStringList());
+
+    // Bytes as isql reads them, padded by the server to the column's length.
+    const QStringList after = tabxAsStored(*server, path);
+    const qsizetype padded = before[0].split(u'|')[2].size() / 2;
+    const auto storedAs = [padded](const QByteArray& text) { return text + QByteArray(padded - text.size(), ' '); };
+    QCOMPARE(after.size(), Settings);
+    QCOMPARE(after[0], row(1, settingName(Warehouse), storedAs("MAG01B"), std::nullopt));
+    QCOMPARE(after[1], before[1]);
+    QCOMPARE(after[2], before[2]);
+    QCOMPARE(after[3], before[3]);
+    QCOMPARE(after[4], before[4]);
+    QCOMPARE(after[5], row(6, settingName(5), storedAs(""), std::nullopt));
+
+    // Read again, the texts are those the operator saw.
+    StartedDialog again(HostArgument(server->server(), path, "SYSDBA", server->password()));
+    QVERIFY2(again.isOpen(), qPrintable(again.reportTexts().join(u'\n')));
+    QCOMPARE(shown(*again, Warehouse), QString("MAG01B"));
+    QCOMPARE(shown(*again, Driver), QString("Zebra"));
+}
+
+void TableDefinitionsTest::blanksEndingOtherTextsAreData_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::newRow("TESTO VARCHAR(40)") << "VARCHAR(40)";
+    QTest::newRow("TESTO BLOB SUB_TYPE TEXT") << "BLOB SUB_TYPE TEXT";
+}
+
+// Only CHAR pads: blanks at the end of a VARCHAR's or a blob's text show, and what
+// the operator types is stored with its blanks.
+void TableDefinitionsTest::blanksEndingOtherTextsAreData()
+{
+    QFETCH(QString, testo);
+    const QString path =
+        createTabx("blanks", "CODICE INTEGER, NOME VARCHAR(100), TESTO " + testo + ", UTENTE INTEGER", 3);
+    server->execSql(path, insertStatement(1, settingName(Warehouse), "'MAG01  '", "NULL") +
+                              insertStatement(2, settingName(Driver), "'Zebra'", "NULL"));
+    StartedDialog dialog(HostArgument(server->server(), path, "SYSDBA", server->password()));
+    QVERIFY2(dialog.isOpen(), qPrintable(dialog.reportTexts().join(u'\n')));
+    QCOMPARE(shown(*dialog, Warehouse), QString("MAG01  "));
+    auto* driver = qobject_cast<QLineEdit*>(control(*dialog, Driver));
+    driver->setFocus();
+    driver->end(false);
+    QTest::keyClicks(driver, "   ");
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
+    QCOMPARE(dialog.reportTexts(), QStringList());
+    const QStringList after = tabxAsStored(*server, path);
+    QCOMPARE(after[0], row(1, settingName(Warehouse), "MAG01  ", std::nullopt));
+    QCOMPARE(after[1], row(2, settingName(Driver), "Zebra   ", std::nullopt));
+}
+
+void TableDefinitionsTest::dialogKeepsTextsOfAnyLengthWhole_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<qsizetype>("setting");
+    QTest::addColumn<QString>("piece"); // an SQL expression of the loop's I, 1 to 1,000
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<bool>("edited"); // its last character replaced by the operator
+    // 41 characters a piece, one of them outside ASCII.
+    const QString text = "LPAD(I, 6, '0') || ' ' || x'E8' || 'abcdefghijklmnopqrstuvwxyzABCDEFG'";
+    // 40 bytes a piece, each of 1 to 255 (line breaks and undefined bytes among them).
+    const QString bytes = "ASCII_CHAR(MOD(I * 40, 255) + 1) || "
+                          "x'0A0D090B0C202122232425262728292A2B2C2D2E2F303132333435818D8F909DE8FF7F10C0C1C2'";
+    QTest::newRow("text blob of 41,000 characters, untouched")
+        << "BLOB SUB_TYPE TEXT" << Warehouse << text << qsizetype(41'000) << false;
+    QTest::newRow("text blob of 41,000 characters, edited")
+        << "BLOB SUB_TYPE TEXT" << Warehouse << text << qsizetype(41'000) << true;
+    QTest::newRow("binary blob of 40,000 bytes, on a tab never opened")
+        << "BLOB SUB_TYPE 0" << qsizetype(7) << bytes << qsizetype(40'000) << false;
+}
+
+// Longer than a line edit holds unless told otherwise (32,767 characters): shown
+// whole, written back as the bytes that were read when left alone, whole when edited.
+void TableDefinitionsTest::dialogKeepsTextsOfAnyLengthWhole()
+{
+    QFETCH(QString, testo);
+    QFETCH(qsizetype, setting);
+    QFETCH(QString, piece);
+    QFETCH(qsizetype, length);
+    QFETCH(bool, edited);
+    const QString path =
+        createTabx("long", "CODICE INTEGER, NOME VARCHAR(100), TESTO " + testo + ", UTENTE INTEGER", 3);
+    // What is stored, and what is expected back, kept in a table of their own for isql
+    // to compare with; made as bytes, which isql's UTF8 connection takes as they are.
+    const QString expected = edited ? QString("SUBSTRING(:T FROM 1 FOR %1) || '!'").arg(length - 1) : ":T";
+    server->execSql(path, QString("CREATE TABLE ATTESO (TESTO %1);\n"
+                                  "COMMIT;\n"
+                                  "SET TERM ^;\n"
+                                  "EXECUTE BLOCK AS\n"
+                                  "  DECLARE I INTEGER = 1;\n"
+                                  "  DECLARE T BLOB SUB_TYPE 0 = '';\n"
+                                  "BEGIN\n"
+                                  "  WHILE (I <= 1000) DO BEGIN T = T || %2; I = I + 1; END\n"
+                                  "  INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (1, '%3', :T, NULL);\n"
+                                  "  INSERT INTO ATTESO VALUES (%4);\n"
+                                  "END^\n"
+                                  "SET TERM ;^\n")
+                              .arg(testo, piece, settingName(setting), expected));
+    QCOMPARE(server->querySql(path, "SELECT OCTET_LENGTH(TESTO) FROM TABX;"), QString::number(length));
+
+    StartedDialog dialog(HostArgument(server->server(), path, "SYSDBA", server->password()));
+    QVERIFY2(dialog.isOpen(), qPrintable(dialog.reportTexts().join(u'\n')));
+    auto* box = qobject_cast<QLineEdit*>(control(*dialog, setting));
+    QCOMPARE(box->text().size(), length);
+    if (edited) {
+        box->setFocus();
+        box->end(false);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, "!");
+        QCOMPARE(box->text().size(), length);
+    }
+    QTest::keyClick(dialog.operator->(), Qt::Key_Escape);
+    QVERIFY(SaveEnded(*dialog));
+    QCOMPARE(dialog.reportTexts(), QStringList());
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(server->querySql(path, "SELECT OCTET_LENGTH(TESTO) FROM TABX WHERE CODICE = 1;"), QString::number(length));
+    QCOMPARE(server->querySql(path, "SELECT COUNT(*) FROM TABX, ATTESO WHERE TABX.CODICE = 1 AND TABX.TESTO = "
+                                    "ATTESO.TESTO;"),
+             QString("1"));
 }
 
 void TableDefinitionsTest::refusesWhatIsNoWholeCodeOrNoText_data()

@@ -20,6 +20,7 @@ corvella_wine_test(command_line_splitter_test corvella_commandline)
 corvella_wine_test(control_values_test corvella_dialog)
 corvella_wine_test(code_page_test corvella_ibx)
 corvella_wine_test(windows_code_page_test corvella_ibx)
+corvella_wine_test(windows_search_path_test corvella_ibx)
 corvella_wine_test(window_icon_test corvella_dialog)
 list(JOIN CORVELLA_WINDOWS_ICON_SIZES "," window_icon_sizes)
 target_compile_definitions(window_icon_test PRIVATE CORVELLA_WINDOW_ICON_SIZES="${window_icon_sizes}"

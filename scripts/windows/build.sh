@@ -87,10 +87,9 @@ else
 fi
 
 # --- Corvella.exe and the test programs ------------------------------------------
-"$qt/bin/qt-cmake" -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVELLA_WINDOWS_DIST="$dist" \
-  -DCORVELLA_WINDOWS_PACKAGES="$out" \
-  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# The windows preset names these folders and the toolchain: the cross Qt's (what
+# qt-cmake would pass), chained to the mingw-w64 one.
+(cd "$repo" && cmake --preset windows >/dev/null && cmake --build --preset windows -j "$(nproc)")
 
 # --- dist/Corvella and the zip -----------------------------------------------------
 # There is no windeployqt: the DLLs are those the program imports, and those they

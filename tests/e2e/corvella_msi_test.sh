@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# The MSI package under wine, as an administrator deploys it: a quiet install, the
-# installed program (its usage report, then against a private Firebird server on
-# Linux), a quiet upgrade to a package of a higher version, a quiet uninstall; and
-# the version resource of the installed Corvella.exe.
+# The MSI package under wine, as an administrator deploys it: a quiet install into a
+# chosen folder whose name has blanks, the installed program (its usage report, then
+# against a private Firebird server on Linux), a repair, quiet upgrades to packages of
+# higher versions (one that stays in the remembered folder, one that a new INSTALLDIR
+# moves), a quiet uninstall that leaves nothing, and an install into the default
+# folder; and the version resource of the installed Corvella.exe.
 #
 #   corvella_msi_test.sh <package.msi> <Corvella folder> <version> <publisher> <copyright> <raw_launch.exe>
 #
 # <Corvella folder> is the folder the package was built from (every file of it must be
-# installed); the package of the higher version is built from it here with
-# scripts/windows/build-msi.sh. Needs WINEPREFIX: a prefix of this test alone, made
+# installed); the packages of the higher versions are built from it here with
+# scripts/windows/build-msi.sh, the same files under another version number (under a
+# second each). Needs WINEPREFIX: a prefix of this test alone, made
 # afresh (so no earlier install is in it) and removed when the test passes.
 # Everything it starts (Xvfb, wine and its wineserver, the Firebird server) it stops
 # by pid on every way out; every wait is a bounded poll.
@@ -100,12 +103,31 @@ msi_property() {
   msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' -v name="$2" '$1 == name { print $2 }'
 }
 
-# The next version: the build number one up (1.0.0 -> 1.0.1).
+# The next versions: the build number one and two up (1.0.0 -> 1.0.1, 1.0.2).
 higher_version=${version%.*}.$((${version##*.} + 1))
+highest_version=${version%.*}.$((${version##*.} + 2))
 
-install_folder="$WINEPREFIX/drive_c/Program Files/Corvella"
-installed_location="C:\\Program Files\\Corvella\\"
-installed_program="${installed_location}Corvella.exe"
+# The folder the package installs into unless told otherwise, and the one an
+# administrator chooses with INSTALLDIR, blanks in its name; both on the prefix's C:.
+default_location="C:\\Program Files\\Corvella\\"
+chosen_location="C:\\My Apps\\Corvella\\"
+# The folder above it, which the install has to make.
+chosen_parent="C:\\My Apps\\"
+# The Unix path of a folder on the prefix's C: given by its Windows name.
+prefix_folder() {
+  local rest=${1:3}
+  rest=${rest%\\}
+  printf '%s/drive_c/%s' "$WINEPREFIX" "${rest//\\//}"
+}
+# Where the cases below expect the program: sets installed_location (its Windows
+# name, as Windows Installer gives it, with the trailing backslash), install_folder
+# (its Unix path) and installed_program.
+expect_location() {
+  installed_location=$1
+  install_folder=$(prefix_folder "$1")
+  installed_program="${installed_location}Corvella.exe"
+}
+expect_location "$chosen_location"
 
 # msiexec with the arguments given, quiet; sets msiexec_status.
 msiexec() {
@@ -153,11 +175,61 @@ product_icon() {
   installed_icon="$WINEPREFIX/drive_c/${icon//\\//}"
 }
 
-# Every file of the Corvella folder is installed, and nothing else.
+# Sets remembered to the folder the package keeps in the registry for the packages
+# that come after it (HKLM\SOFTWARE\Corvella, InstallDir), and remembered_key to yes
+# or no: whether that key is there at all.
+read_remembered_folder() {
+  remembered=
+  remembered_key=no
+  if child timeout 60 "$WINELOADER" reg query 'HKLM\SOFTWARE\Corvella' >"$work/remembered" 2>/dev/null; then
+    remembered_key=yes
+    remembered=$(tr -d '\r' <"$work/remembered" | awk -F '    ' '$2 == "InstallDir" && $3 == "REG_SZ" { print $4 }')
+  fi
+}
+
+# Every file of the Corvella folder is installed where expected, and nothing else;
+# nothing of it in the other folder; the registry remembers that folder.
 expect_installed_folder() {
+  local other
   [ -d "$install_folder" ] || fail "no folder $install_folder"
   diff -r "$dist" "$install_folder" >"$work/folder.diff" \
     || fail "the installed folder differs from $dist: $(cat "$work/folder.diff")"
+  for other in "$default_location" "$chosen_location"; do
+    [ "$other" = "$installed_location" ] && continue
+    other=$(prefix_folder "$other")
+    [ ! -e "$other" ] || fail "$other is there as well: $(find "$other" | head -n 5)"
+  done
+  read_remembered_folder
+  expect_same "$installed_location" "$remembered" "the folder remembered in HKLM\\SOFTWARE\\Corvella"
+}
+
+# Nothing of Corvella is left in the prefix: neither folder, and nothing in C:\My Apps
+# (which the install made for the chosen folder: wine leaves it, empty, since the
+# package names no such folder); no remembered folder (not even its key), no entry
+# under the Uninstall keys, no product that Windows Installer knows, and its own
+# folder as it was before the first install (the cached package and the icon gone).
+expect_nothing_installed() {
+  local location products parent
+  for location in "$default_location" "$chosen_location"; do
+    location=$(prefix_folder "$location")
+    [ ! -e "$location" ] || fail "$location is still there: $(find "$location" | head -n 5)"
+  done
+  parent=$(prefix_folder "$chosen_parent")
+  [ ! -d "$parent" ] || [ -z "$(ls -A "$parent")" ] || fail "$parent is not empty: $(ls -A "$parent")"
+  read_remembered_folder
+  [ "$remembered_key" = no ] || fail "HKLM\\SOFTWARE\\Corvella is still there: $(tr -d '\r' <"$work/remembered")"
+  read_entries
+  [ -z "$entries" ] || fail "a Corvella entry is still under the Uninstall key: $entries"
+  child timeout 60 "$WINELOADER" reg query 'HKLM\Software\Classes\Installer\Products' /s \
+    >"$work/products" 2>/dev/null || true
+  products=$(tr -d '\r' <"$work/products" | awk -F '    ' '$2 == "ProductName" && $4 == "Corvella"')
+  [ -z "$products" ] || fail "Windows Installer still knows a Corvella product"
+  expect_same "$installer_files_before" "$(installer_files)" "the files of Windows Installer's own folder"
+}
+
+# The files of Windows Installer's own folder (C:\windows\Installer), one a line.
+installer_files() {
+  (cd "$WINEPREFIX/drive_c/windows/Installer" 2>/dev/null && find . -mindepth 1 | LC_ALL=C sort) || true
 }
 
 # --- the installed program -----------------------------------------------------
@@ -226,8 +298,12 @@ FB_WATCH_PID=$$ bash "$server_sh" start "$server" >/dev/null
 read_entries
 [ -z "$entries" ] || fail "the fresh prefix already has a Corvella entry"
 
-step "msiexec /i, quiet: every file in Program Files\\Corvella, one entry in the Uninstall key"
-msiexec /i "$(wine_path "$package")"
+step "msiexec /i, quiet, INSTALLDIR=\"C:\\My Apps\\Corvella\": every file there, one entry in the Uninstall key"
+read_remembered_folder
+[ "$remembered_key" = no ] || fail "the fresh prefix already has HKLM\\SOFTWARE\\Corvella"
+# Before the install: what Windows Installer keeps of a product, to find it gone after.
+installer_files_before=$(installer_files)
+msiexec /i "$(wine_path "$package")" "INSTALLDIR=${chosen_location%\\}"
 [ "$msiexec_status" -eq 0 ] || fail "msiexec /i ended with status $msiexec_status: $(cat "$work/msiexec.log")"
 for file in Corvella.exe fbclient.dll platforms/qwindows.dll LICENSE.txt THIRD-PARTY-NOTICES.txt IPLicense.txt \
             IDPLicense.txt licenses/LGPL-3.0.txt licenses/GPL-3.0.txt licenses/Qt-copyright.txt; do
@@ -305,7 +381,16 @@ expect_same '1|StampaUbicMagazzinoPredefinito|"MSI01"|NULL
 23|AggOutletBrenzalSitoPaginaIdIta|""|NULL
 24|AggOutletBrenzalSitoPaginaIdEn|""|NULL' "$(dump_tabx "$db")" "TABX after Esc"
 
-step "a package of version $higher_version installs over it: one entry, the new version"
+step "a repair puts back removed files in the remembered folder"
+rm "$install_folder/Corvella.exe" "$install_folder/licenses/GPL-3.0.txt"
+# What "msiexec /fa" and the Repair of "Programs and Features" do; wine's msiexec
+# implements /f for neither a product code nor a package, so through the properties.
+msiexec /i "$(wine_path "$package")" REINSTALL=ALL REINSTALLMODE=amus
+[ "$msiexec_status" -eq 0 ] || fail "the repair ended with status $msiexec_status: $(cat "$work/msiexec.log")"
+expect_installed_folder
+echo "Corvella.exe and licenses\\GPL-3.0.txt back in $installed_location"
+
+step "a package of version $higher_version installs over it, in the remembered folder: one entry, the new version"
 newer="$work/Corvella-$higher_version-x64.msi"
 bash "$repo/scripts/windows/build-msi.sh" "$dist" "$higher_version" "$publisher" "$newer" >"$work/build-msi.log" 2>&1 \
   || fail "building the package of version $higher_version failed: $(cat "$work/build-msi.log")"
@@ -318,7 +403,7 @@ read_entries
 expect_same "$newer_product_code	$higher_version	$publisher	$installed_location" "$entries" \
   "the Corvella entries under the Uninstall key after the upgrade"
 expect_installed_folder
-echo "entry $newer_product_code, version $higher_version"
+echo "entry $newer_product_code, version $higher_version, in $installed_location"
 
 step "the older package again: refused (a newer version is installed), nothing changes"
 msiexec /i "$(wine_path "$package")"
@@ -331,12 +416,40 @@ expect_same "$newer_product_code	$higher_version	$publisher	$installed_location"
   "the Corvella entries under the Uninstall key after the refused downgrade"
 expect_installed_folder
 
-step "msiexec /x of the installed product, quiet: folder and entry gone"
+step "msiexec /x of the installed product, quiet: nothing left"
 msiexec /x "$newer_product_code"
 [ "$msiexec_status" -eq 0 ] || fail "msiexec /x ended with status $msiexec_status: $(cat "$work/msiexec.log")"
-[ ! -e "$install_folder" ] || fail "$install_folder is still there: $(find "$install_folder")"
+expect_nothing_installed
+
+step "the newer package again without INSTALLDIR: the default folder, the removed one not found again"
+expect_location "$default_location"
+msiexec /i "$(wine_path "$newer")"
+[ "$msiexec_status" -eq 0 ] || fail "msiexec /i ended with status $msiexec_status: $(cat "$work/msiexec.log")"
 read_entries
-[ -z "$entries" ] || fail "a Corvella entry is still under the Uninstall key: $entries"
+expect_same "$newer_product_code	$higher_version	$publisher	$installed_location" "$entries" \
+  "the Corvella entries under the Uninstall key"
+expect_installed_folder
+echo "entry $newer_product_code, version $higher_version, in $installed_location"
+
+step "a package of version $highest_version with INSTALLDIR=\"C:\\My Apps\\Corvella\": the program moves there"
+newest="$work/Corvella-$highest_version-x64.msi"
+bash "$repo/scripts/windows/build-msi.sh" "$dist" "$highest_version" "$publisher" "$newest" >"$work/build-msi.log" 2>&1 \
+  || fail "building the package of version $highest_version failed: $(cat "$work/build-msi.log")"
+newest_product_code=$(msi_property "$newest" ProductCode)
+msiexec /i "$(wine_path "$newest")" "INSTALLDIR=${chosen_location%\\}"
+[ "$msiexec_status" -eq 0 ] || fail "msiexec /i of the newest package ended with status $msiexec_status: $(cat "$work/msiexec.log")"
+expect_location "$chosen_location"
+read_entries
+expect_same "$newest_product_code	$highest_version	$publisher	$installed_location" "$entries" \
+  "the Corvella entries under the Uninstall key after the move"
+# The older version went from the folder it had remembered.
+expect_installed_folder
+echo "entry $newest_product_code, version $highest_version, in $installed_location"
+
+step "msiexec /x of the package, quiet: nothing left"
+msiexec /x "$(wine_path "$newest")"
+[ "$msiexec_status" -eq 0 ] || fail "msiexec /x ended with status $msiexec_status: $(cat "$work/msiexec.log")"
+expect_nothing_installed
 
 passed=yes
 step "all cases passed"

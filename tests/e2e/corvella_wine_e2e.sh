@@ -242,6 +242,11 @@ argument_of() {
       printf "UPDATE TABX SET TESTO = x'%s' WHERE CODICE = 3;\nCOMMIT;\n" "$invalid_932" \
         | bash "$server_sh" sql "$server" "$database" >/dev/null || fail "the 932 row failed"
       ;;
+    line-breaks)
+      # The driver's text in two lines, as another program may have stored it.
+      printf "UPDATE TABX SET TESTO = x'%s' WHERE CODICE = 3;\nCOMMIT;\n" "$two_lines" \
+        | bash "$server_sh" sql "$server" "$database" >/dev/null || fail "the row of two lines failed"
+      ;;
     silent) host="127.0.0.1/$silent_port" ;;
     none) argument=; return ;;
     empty) argument='"" '; return ;;
@@ -263,6 +268,9 @@ missing_name=
 
 # "ab" and a lead byte of code page 932 that ends the text.
 invalid_932=616282
+
+# "Zebra", CR LF, "ZD420".
+two_lines=5A656272610D0A5A44343230
 
 # Polish letters and the euro sign, and their bytes in code page 1250.
 lodz='Łódź €'
@@ -363,6 +371,17 @@ pastes_what_1250_lacks() {
   focus "$main"
   click_annulla
 }
+# A spreadsheet's cell ending in CR LF pasted over the IP, two lines over the
+# warehouse: each goes in up to its first line break.
+pastes_line_breaks() {
+  wait_window Corvella
+  focus "$window"
+  put_on_clipboard $'192.168.1.5\r\n'
+  xdo key --delay 30 Tab Tab Tab ctrl+a ctrl+v
+  put_on_clipboard $'AB\nCD'
+  xdo key --delay 30 Tab ctrl+a ctrl+v
+  xdo key Escape
+}
 # Qt's own texts are Italian: in the warehouse box's context menu (the Menu key) "i"
 # is the mnemonic of "Incolla", which the English menu lacks; what it pastes shows.
 pastes_from_the_italian_menu() {
@@ -421,6 +440,14 @@ passes_over_the_interbase_library() {
 }
 # A gds32.dll on PATH lacking only fb_cancel_operation serves.
 uses_the_library_without_cancel() { wait_window Corvella; expect_client_marks attached yes; shows_stored_then_esc; }
+# Of the gds32.dll files along PATH only the one in the fully qualified folder runs,
+# and serves; each mark line names the file that left it.
+runs_only_the_fully_qualified_folders_library() {
+  wait_window Corvella
+  expect_same "$(wine_path "$qualified")\\gds32.dll" "$(tr -d '\r' <"$work/marks/attached")" "the gds32.dll files that ran"
+  expect_client_marks attached yes
+  shows_stored_then_esc
+}
 sees_missing_library() {
   expect_report "$start_failure" \
     "InterBase library gds32.dll not found in the path. Please install InterBase to use this functionality"
@@ -469,6 +496,17 @@ written_as_1250() {
 twelve_written_as_read() {
   local expected
   expected="$(sample_tabx_with | sed "s/^3|\([^|]*\)|[^|]*|/3|\1|$invalid_932|/")
+21|AggOutletBrenzalIDApertura||NULL
+22|AggOutletBrenzalMagazzino||NULL
+23|AggOutletBrenzalSitoPaginaIdIta||NULL
+24|AggOutletBrenzalSitoPaginaIdEn||NULL"
+  expect_same "$expected" "$(dump_tabx_bytes "$database")" "TABX"
+}
+# The pastes stored up to their line breaks, the stored two lines as they were.
+pasted_up_to_the_line_breaks() {
+  local expected
+  expected="$(sample_tabx_with "1 AB
+4 192.168.1.5" | sed "s/^3|\([^|]*\)|[^|]*|/3|\1|$two_lines|/")
 21|AggOutletBrenzalIDApertura||NULL
 22|AggOutletBrenzalMagazzino||NULL
 23|AggOutletBrenzalSitoPaginaIdIta||NULL
@@ -558,6 +596,22 @@ planted="$work/planted"
 mkdir "$planted"
 cp "$test_clients/complete/gds32.dll" "$planted/"
 on_path() { WINEPATH=$(wine_path "$test_clients/$1") "${@:2}"; }
+# A PATH naming folders by the current one in every way that is not fully qualified,
+# the current folder and the one below it on the current drive (Z:. and Z:sub), a
+# folder from the current drive's root (\tmp\...: the Unix root is Z:\), and "."; each
+# holds a gds32.dll that would run and give way (the InterBase kind, so that every one
+# of them would be tried in turn). Last a fully qualified folder with a working one.
+# WINEPATH puts the entries before the prefix's own PATH.
+from_current="$work/from-current"
+root_relative="$work/root-relative"
+qualified="$work/fully-qualified"
+mkdir -p "$from_current/sub" "$root_relative" "$qualified"
+for folder in "$from_current" "$from_current/sub" "$root_relative"; do
+  cp "$test_clients/interbase/gds32.dll" "$folder/"
+done
+cp "$test_clients/complete/gds32.dll" "$qualified/"
+root_relative_entry=$(wine_path "$root_relative")
+qualified_path="Z:.;Z:sub;${root_relative_entry#Z:};.;$(wine_path "$qualified")"
 
 # The server that knows only the old login: the cases run against it with on_old_login.
 FB_WATCH_PID=$$ FB_LOGIN=legacy bash "$server_sh" start "$old_login_server" >/dev/null
@@ -593,6 +647,8 @@ run_case "code page 1252: the server's message quotes perché.fdb as it is"  \
 missing_name=Łódź.fdb \
 run_case "code page 1250: the server's message quotes Łódź.fdb as it is" \
                                                                         pl_PL.UTF-8  "$dist"        missing-accented sees_the_missing_path          1      no_database
+run_case "pastes stop at their first line break (CR LF, LF); a stored CR LF stays" \
+                                                                        it_IT.UTF-8  "$dist"        line-breaks     pastes_line_breaks              0      pasted_up_to_the_line_breaks
 run_case "gds32.dll and fbclient.dll in the folder: gds32.dll is loaded" it_IT.UTF-8  "$both_names"  stored          loads_gds32_first               0      unchanged
 run_case "no client library in the folder: the gds32.dll report"        it_IT.UTF-8  "$no_client"   stored          sees_missing_library            1      unchanged
 start_in=$planted \
@@ -604,6 +660,9 @@ run_case "a gds32.dll on PATH without fb_* functions gives way; Esc writes the t
 on_path without-cancel \
 run_case "a gds32.dll on PATH without fb_cancel_operation serves; Esc writes the twelve" \
                                                                         it_IT.UTF-8  "$dist"        stored          uses_the_library_without_cancel 0      twelve_written
+start_in=$from_current WINEPATH=$qualified_path \
+run_case "PATH with Z:., Z:sub, \\tmp\\..., . and a fully qualified folder: only the last one's gds32.dll runs" \
+                                                                        it_IT.UTF-8  "$dist"        stored          runs_only_the_fully_qualified_folders_library 0 twelve_written
 on_old_login \
 run_case "a server with only the old login, unencrypted: Esc writes the twelve" \
                                                                         it_IT.UTF-8  "$dist"        stored          shows_stored_then_esc           0      twelve_written

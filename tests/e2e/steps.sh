@@ -101,8 +101,9 @@ put_on_clipboard() {
   if [ -n "$clipboard_pid" ]; then stop_pid "$clipboard_pid"; wait "$clipboard_pid" 2>/dev/null || true; fi
   printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
   clipboard_pid=$!
+  # The mark after it keeps the line breaks a text may end in, which $( ) would drop.
   for _ in $(seq 50); do
-    [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)" = "$1" ] && return 0
+    [ "$( (timeout 5 xclip -o -selection clipboard 2>/dev/null || true) && printf .)" = "$1." ] && return 0
     sleep 0.1
   done
   fail "the clipboard does not take the text $1"

@@ -13,7 +13,7 @@ set -euo pipefail
 deb=$(readlink -f "$1")
 repo=$(cd "$2" && pwd)
 [ -f "$deb" ] || { echo "no package at $1" >&2; exit 2; }
-for tool in dpkg-deb lintian apt-get; do
+for tool in dpkg-deb lintian apt-get desktop-file-validate cmake; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 2; }
 done
 
@@ -24,11 +24,14 @@ export DEBIAN_FRONTEND=noninteractive
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "== $*"; }
 
+work=$(mktemp -d /tmp/corvella-package.XXXXXX)
+
 installed_before=0
 [ "$(dpkg-query -W -f '${Status}' corvella 2>/dev/null || true)" = "install ok installed" ] && installed_before=1
 cleanup() {
   local status=$?
   set +e
+  rm -rf "$work"
   if [ "$installed_before" = 0 ] && dpkg-query -W corvella >/dev/null 2>&1; then
     $SUDO apt-get remove -y -qq -o DPkg::Lock::Timeout=300 corvella >/dev/null
   fi
@@ -62,7 +65,8 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $1, $NF}')
 for entry in "-rwxr-xr-x ./usr/bin/Corvella" "-rw-r--r-- ./usr/share/man/man1/Corvella.1.gz" \
              "-rw-r--r-- ./usr/share/corvella/tabx.sql" "-rw-r--r-- ./usr/share/doc/corvella/copyright" \
              "-rw-r--r-- ./usr/share/doc/corvella/THIRD-PARTY-NOTICES" \
-             "-rw-r--r-- ./usr/share/doc/corvella/changelog.gz"; do
+             "-rw-r--r-- ./usr/share/doc/corvella/changelog.gz" \
+             "-rw-r--r-- ./usr/share/applications/corvella.desktop"; do
   grep -qxF -- "$entry" <<<"$contents" || fail "the package lacks $entry"
 done
 # The icon in the hicolor theme: every fixed size a desktop asks for, and the drawing.
@@ -73,9 +77,34 @@ done
 grep -qxF -- "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/corvella.svg" <<<"$contents" \
   || fail "the package lacks the scalable icon"
 
-step "lintian"
-# Errors fail the test; warnings and the rest are printed for the record.
-lintian --fail-on error --display-info "$deb" || fail "lintian reports errors"
+step "lintian, pedantic"
+# Every tag down to the pedantic ones fails the test, unless the package overrides it
+# in its overrides file; there each override follows a comment that gives its reason.
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb" \
+  || fail "lintian reports the tags above"
+dpkg-deb -x "$deb" "$work/contents"
+overrides="$work/contents/usr/share/lintian/overrides/corvella"
+if [ -f "$overrides" ]; then
+  unexplained=$(awk '/^[[:space:]]*#/ { reason = 1; next }
+                     /^[[:space:]]*$/ { reason = 0; next }
+                     !reason { print "line " NR ": " $0 }
+                     { reason = 0 }' "$overrides")
+  [ -z "$unexplained" ] || fail "lintian overrides without a comment giving the reason: $unexplained"
+fi
+
+step "the Maintainer field: CORVELLA_PACKAGE_CONTACT, a placeholder by default"
+# contact given to the configure | the Maintainer it must give the package and changelog
+for case in '|Corvella maintainers <corvella@example.org>' \
+            'Ufficio IT <it@example.com>|Ufficio IT <it@example.com>'; do
+  IFS='|' read -r given expected <<<"$case"
+  rm -rf "$work/contact"
+  cmake -S "$repo" -B "$work/contact" -DBUILD_TESTING=OFF ${given:+"-DCORVELLA_PACKAGE_CONTACT=$given"} \
+    >"$work/configure.log" 2>&1 || fail "configuring with the contact '$given' failed: $(cat "$work/configure.log")"
+  grep -qxF "set(CPACK_PACKAGE_CONTACT \"$expected\")" "$work/contact/CPackConfig.cmake" \
+    || fail "configured with '$given', the package's Maintainer is not $expected"
+  grep -q "^ -- $expected  " "$work/contact/changelog" \
+    || fail "configured with '$given', the changelog's entries are not signed by $expected"
+done
 
 step "apt-get install"
 # Waits for the package database should another apt run hold it.
@@ -84,6 +113,10 @@ $SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=300 "$deb" >/dev/null
 cmp -s /usr/share/corvella/tabx.sql "$repo/sql/tabx.sql" || fail "the installed schema differs from sql/tabx.sql"
 cmp -s /usr/share/icons/hicolor/scalable/apps/corvella.svg "$repo/packaging/icons/corvella.svg" \
   || fail "the installed scalable icon differs from packaging/icons/corvella.svg"
+desktop-file-validate /usr/share/applications/corvella.desktop \
+  || fail "desktop-file-validate rejects the installed desktop entry"
+cmp -s /usr/share/applications/corvella.desktop "$repo/packaging/corvella.desktop" \
+  || fail "the installed desktop entry differs from packaging/corvella.desktop"
 for size in 16 256; do
   [ "$(file -b /usr/share/icons/hicolor/${size}x${size}/apps/corvella.png | cut -d, -f2)" = " $size x $size" ] \
     || fail "the installed ${size}x${size} icon is $(file -b /usr/share/icons/hicolor/${size}x${size}/apps/corvella.png)"

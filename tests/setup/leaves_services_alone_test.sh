@@ -9,7 +9,11 @@
 #     start-stop-daemon are stand-ins here that record a call and do not carry it out,
 #     unless it comes from a package's maintainer script under dpkg (policy-rc.d
 #     governs those during the install);
-#   - install the program with its manual page, schema, licence and notices.
+#   - install the program with its manual page, schema, licence and notices;
+#   - leave the Firebird server package as it was when the machine had it (its
+#     version, boot links and configuration), and disabled at boot when they
+#     installed it themselves (tests/setup/server_package_test.sh makes
+#     sure of that case on a fresh system every run).
 #
 #   leaves_services_alone_test.sh <repository root>
 #
@@ -20,6 +24,7 @@ set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 <repository root>" >&2; exit 2; }
 repo=$(cd "$1" && pwd)
 source "$repo/scripts/lib/processes.sh"
+source "$repo/tests/setup/server_state.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "== $*"; }
@@ -40,6 +45,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
 listeners_on_3050() { ss -ltnpH 'sport = :3050' | grep -o 'pid=[0-9]*' | cut -d= -f2 | sort -u; }
+
 
 step "a service on port 3050"
 if [ -n "$(ss -ltnH 'sport = :3050')" ]; then
@@ -87,6 +93,10 @@ for tool in service systemctl invoke-rc.d start-stop-daemon; do
 done
 : >"$work/calls"
 
+server_installed_before=0
+if server_installed; then server_installed_before=1; fi
+server_state >"$work/server-before"
+
 step "scripts/demo.sh, without a display (a private Xvfb, a screenshot, \"Annulla e Chiudi\")"
 rm -f "$repo/build/demo.png"
 env -u DISPLAY PATH="$work/bin:$PATH" bash "$repo/scripts/demo.sh" &
@@ -101,9 +111,12 @@ step "cmake --install from the build scripts/demo.sh made"
 PATH="$work/bin:$PATH" cmake --install "$repo/build" --prefix "$work/prefix" >"$work/install.log" \
   || fail "cmake --install failed: $(cat "$work/install.log")"
 for file in bin/Corvella share/man/man1/Corvella.1.gz share/corvella/tabx.sql share/doc/corvella/copyright \
-            share/doc/corvella/changelog.gz share/doc/corvella/THIRD-PARTY-NOTICES; do
+            share/doc/corvella/changelog.gz share/doc/corvella/THIRD-PARTY-NOTICES \
+            share/applications/corvella.desktop; do
   [ -s "$work/prefix/$file" ] || fail "cmake --install put no $file"
 done
+desktop-file-validate "$work/prefix/share/applications/corvella.desktop" \
+  || fail "desktop-file-validate rejects the desktop entry cmake --install put"
 
 step "the service on 3050 is still there, and no one asked the service manager"
 for pid in $service_pids; do
@@ -116,5 +129,16 @@ if [ -n "$stand_in_pid" ]; then
     || fail "the stand-in on 3050 no longer takes connections"
 fi
 [ ! -s "$work/calls" ] || fail "the set-up asked the service manager: $(cat "$work/calls")"
+
+if [ "$server_installed_before" = 1 ]; then
+  step "the Firebird server package the machine had is untouched"
+  server_state >"$work/server-after"
+  diff "$work/server-before" "$work/server-after" >&2 || fail "the set-up changed the server package (above)"
+else
+  step "the Firebird server package the set-up installed is left disabled"
+  server_installed || fail "the set-up did not install firebird3.0-server"
+  enabled=$(server_boot_starts)
+  [ -z "$enabled" ] || fail "firebird3.0 is started at boot by: $enabled"
+fi
 
 step "services left alone"
