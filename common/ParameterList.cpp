@@ -32,3 +32,15 @@ void TParameterList::setValue(const QString& name, const QString& value)
         FEntries << name.toLower() + u'=' + value;
     }
 }
+
+QString TParameterList::takeSecret(const QString& name)
+{
+    const qsizetype index = indexOfName(name);
+    if (index < 0)
+        return {};
+    QString& entry = FEntries[index];
+    QString secret = entry.mid(entry.indexOf(u'=') + 1);
+    entry.fill(u'\0');
+    FEntries.removeAt(index);
+    return secret;
+}

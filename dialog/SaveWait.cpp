@@ -1,6 +1,7 @@
 #include "SaveWait.h"
 
 #include "DialogButton.h"
+#include "SaveReports.h"
 #include "WaitIndicator.h"
 #include "storage/DatabaseWorker.h"
 
@@ -20,21 +21,17 @@ TSaveWait::TSaveWait(TDatabaseWorker& database, const QStringList& captions, QWi
     FAbortDelay.setSingleShot(true);
     connect(&FBusyLineDelay, &QTimer::timeout, this, &TSaveWait::showBusyLine);
     connect(&FAbortDelay, &QTimer::timeout, this, &TSaveWait::abortWhenStalled);
+    connect(&database, &TDatabaseWorker::reattaching, this, &TSaveWait::showReattaching);
     connect(&database, &TDatabaseWorker::writing, this, &TSaveWait::showWriting);
     connect(&database, &TDatabaseWorker::saved, this, &TSaveWait::writeEnded);
-    connect(&database, &TDatabaseWorker::interrupted, this, [this](int index) {
-        const QString before = index == 0 ? QStringLiteral("nessuna impostazione è stata salvata.")
-                                          : QStringLiteral("le impostazioni precedenti sono state salvate.");
-        end(QStringLiteral("Salvataggio interrotto prima di %1: %2").arg(FCaptions[index], before));
-    });
-    connect(&database, &TDatabaseWorker::unconfirmed, this, [this](int index, const QString& message) {
-        const QString before = index == 0 ? QStringLiteral("nessun'altra impostazione è stata salvata.")
-                                          : QStringLiteral("le impostazioni precedenti sono state salvate.");
-        end(QStringLiteral("Esito del salvataggio di %1 sconosciuto: la connessione si è interrotta mentre "
-                           "il server lo confermava, l'impostazione può essere stata salvata o no; %2\r\n%3")
-                .arg(FCaptions[index], before, message));
-    });
-    connect(&database, &TDatabaseWorker::saveFailed, this, &TSaveWait::end);
+    connect(&database, &TDatabaseWorker::interrupted, this,
+            [this](int index) { end(InterruptedReport(FCaptions, index)); });
+    connect(&database, &TDatabaseWorker::unconfirmed, this,
+            [this](int index, const QString& message) { end(UnconfirmedReport(FCaptions, index, message)); });
+    connect(&database, &TDatabaseWorker::saveFailed, this,
+            [this](int index, TDatabaseWorker::TSaveFailure why, const QString& message) {
+                end(FailedReport(FCaptions, index, why, message));
+            });
 }
 
 TSaveWait::~TSaveWait() = default;
@@ -74,6 +71,7 @@ void TSaveWait::begin(std::optional<QString> failureOnceWritten)
 {
     FStep = TStep::Quiet;
     FFailureOnceWritten = std::move(failureOnceWritten);
+    FSettingsReached = 0;
     PanelSalvataggio->window()->setCursor(Qt::WaitCursor);
     waitSalvataggio->begin({});
     FBusyLineDelay.start();
@@ -95,8 +93,14 @@ void TSaveWait::endBusyLine()
     PanelSalvataggio->window()->unsetCursor();
 }
 
+void TSaveWait::showReattaching()
+{
+    waitSalvataggio->setText(QStringLiteral("Riconnessione al server in corso…"));
+}
+
 void TSaveWait::showWriting(int index)
 {
+    FSettingsReached = index + 1;
     waitSalvataggio->setText(QStringLiteral("Salvataggio di %1 in corso…").arg(FCaptions[index]));
 }
 
@@ -125,7 +129,8 @@ void TSaveWait::abortWhenStalled()
 void TSaveWait::writeEnded()
 {
     if (FFailureOnceWritten) {
-        end(*FFailureOnceWritten);
+        // Every text given has been written: the first one not taken failed.
+        end(FailedReport(FCaptions, FSettingsReached, TDatabaseWorker::TSaveFailure::Refused, *FFailureOnceWritten));
         return;
     }
     FStep = TStep::None;

@@ -45,6 +45,7 @@ private:
     void createBusyLine(QWidget& panel);
     void showBusyLine();
     void endBusyLine();
+    void showReattaching();
     void showWriting(int index);
     void abortWhenStalled();
     void writeEnded();
@@ -63,6 +64,7 @@ private:
     QPushButton* btnInterrompi = nullptr;
     TStep FStep = TStep::None;
     std::optional<QString> FFailureOnceWritten;
+    int FSettingsReached = 0; // how many the save has begun to write
     QTimer FBusyLineDelay;
     std::chrono::steady_clock::time_point FInterruptedAt; // "Interrompi", while interrupting
     QTimer FAbortDelay; // until a client call outstanding since then counts as stalled

@@ -28,6 +28,10 @@ TStartupProgress::TStartupProgress(const QString& databaseName, const QElapsedTi
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
+    // However long the alias, the window stays on the screen; the whole text is the
+    // window's description and the label's name.
+    waitStato->setTextWidthLimit(LargestClientSize().width() - layout->contentsMargins().left() -
+                                 layout->contentsMargins().right());
     layout->setSpacing(14);
     layout->addWidget(waitStato);
     layout->addWidget(btnAnnulla, 0, Qt::AlignRight);

@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -119,7 +118,10 @@ TStartOutcome TfrmMain::startOutcome() const
 void TfrmMain::CreateSaveWait()
 {
     FSaveWait = std::make_unique<TSaveWait>(*FDatabase, SettingCaptions(), *Panel1);
-    connect(FSaveWait.get(), &TSaveWait::saved, this, &QWidget::close); // the controls stay disabled
+    connect(FSaveWait.get(), &TSaveWait::saved, this, [this] {
+        FSettingsSaved = true;
+        close(); // the controls stay disabled
+    });
     connect(FSaveWait.get(), &TSaveWait::failed, this, &TfrmMain::ReportSaveFailure);
 }
 
@@ -134,10 +136,17 @@ void TfrmMain::FormDestroy()
     // every unhandled failure gets, and the program still ends normally.
     if (!FDatabase)
         return;
-    if (const std::optional<QString> failure = FDatabase->close())
-        QMessageBox::critical(nullptr, ProgramTitle(), *failure);
+    if (const std::optional<QString> failure = FDatabase->close()) {
+        // Once every setting is committed, the end of the connection is all that went wrong.
+        if (FSettingsSaved)
+            ShowReport(QMessageBox::Warning, ProgramTitle(),
+                       *failure + QStringLiteral("\r\nTutte le impostazioni sono state salvate."));
+        else
+            ShowReport(QMessageBox::Critical, ProgramTitle(), *failure);
+    }
     // A client that cannot drop a connection gone silent left its detach waiting on
-    // the network: the end of the process drops the connection without waiting.
+    // the network, or an attach again given up still waits there: the end of the
+    // process drops the connection without waiting.
     if (FDatabase->closeLeftWaiting())
         std::_Exit(EXIT_SUCCESS);
 }
@@ -149,11 +158,13 @@ void TfrmMain::ParseCommandLine()
     FCodiceUtente = UserCodeOf(*FParams);
 }
 
-// Posts the attach to the database thread; TStartupWait hears how it went.
+// Posts the attach to the database thread; TStartupWait hears how it went. From here
+// on the password is the connection's alone, which attaches with it again after a
+// lost link.
 void TfrmMain::ConnectDatabase()
 {
     FDatabase->open(DatabaseName(), FParams->value(QStringLiteral("dbuser")),
-                    FParams->value(QStringLiteral("dbpassword")));
+                    FParams->takeSecret(QStringLiteral("dbpassword")));
 }
 
 QString TfrmMain::DatabaseName() const

@@ -86,5 +86,6 @@ private:
     qint32 FCodiceUtente = 0;
     bool FStartAbandoned = false;         // the operator gave the start up before it ended
     std::unique_ptr<TSaveWait> FSaveWait; // built with the controls, its busy line among them
+    bool FSettingsSaved = false;          // a save wrote all twelve; the dialog is closing
     QPointer<QWidget> FFocusBeforeSave;
 };

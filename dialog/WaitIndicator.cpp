@@ -59,10 +59,52 @@ void TWaitIndicator::setText(const QString& text)
         // Room for up to three digits of seconds from the start, so the window does not
         // widen as they come.
         const int widest = lblTesto->fontMetrics().horizontalAdvance(WithSeconds(text, 999));
-        lblTesto->setMinimumWidth(std::max(lblTesto->minimumWidth(), widest));
+        lblTesto->setMinimumWidth(std::min(std::max(lblTesto->minimumWidth(), widest), FTextWidthLimit));
     }
     refresh();
     emit textChanged(text);
+}
+
+void TWaitIndicator::setTextWidthLimit(int width)
+{
+    FTextWidthLimit = width;
+    lblTesto->setMaximumWidth(width);
+    lblTesto->setMinimumWidth(std::min(lblTesto->minimumWidth(), width));
+    refresh();
+}
+
+// Middle elision keeps what the text begins and ends with: what is waited for and its
+// seconds.
+QString TWaitIndicator::fitted(const QString& text) const
+{
+    const QFontMetrics metrics = lblTesto->fontMetrics();
+    if (!lblTesto->wordWrap())
+        return metrics.elidedText(text, Qt::ElideMiddle, std::min(FTextWidthLimit, lblTesto->maximumWidth()));
+    const QRect box = lblTesto->contentsRect();
+    const auto fits = [&](const QString& shown) {
+        const QRect needed = metrics.boundingRect(QRect(0, 0, box.width(), QWIDGETSIZE_MAX), Qt::TextWordWrap, shown);
+        return needed.width() <= box.width() && needed.height() <= box.height();
+    };
+    if (box.isEmpty() || fits(text))
+        return text;
+    // The widest elision that still fits the box once wrapped.
+    int fitting = 0;
+    for (int low = 0, high = metrics.horizontalAdvance(text); low <= high;) {
+        const int middle = (low + high) / 2;
+        if (fits(metrics.elidedText(text, Qt::ElideMiddle, middle))) {
+            fitting = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return metrics.elidedText(text, Qt::ElideMiddle, fitting);
+}
+
+void TWaitIndicator::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    refresh();
 }
 
 void TWaitIndicator::showEvent(QShowEvent* event)
@@ -81,7 +123,9 @@ void TWaitIndicator::refresh()
 {
     const qint64 elapsed = FSince.elapsed();
     const qint64 seconds = elapsed / 1000;
-    lblTesto->setText(FText.isEmpty() || seconds < ShowSecondsFrom ? FText : WithSeconds(FText, seconds));
+    const QString text = FText.isEmpty() || seconds < ShowSecondsFrom ? FText : WithSeconds(FText, seconds);
+    lblTesto->setText(fitted(text));
+    lblTesto->setAccessibleName(text);
     if (!isVisible())
         return; // hideEvent stopped the timer
     // The next whole second at which the text changes.

@@ -29,6 +29,10 @@ public:
     // The text's line: the window it is in widens to the text and its seconds, or,
     // with word wrap, it wraps within a width of its own.
     QLabel* label() const { return lblTesto; }
+    // The widest the line may grow (without word wrap); a longer text is shown
+    // elided in the middle. With word wrap a text that overflows the label's own
+    // box is elided so. Either way the label's accessible name is the whole text.
+    void setTextWidthLimit(int width);
     QProgressBar* bar() const { return pbAttesa; }
 
 signals:
@@ -38,13 +42,16 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
+    QString fitted(const QString& text) const;
 
     QLabel* lblTesto;
     QProgressBar* pbAttesa;
     QString FText;
     QElapsedTimer FSince;
+    int FTextWidthLimit = QWIDGETSIZE_MAX;
     QTimer* tmrSecondi; // only while shown, at each whole second from the fifth on
 };

@@ -10,9 +10,18 @@ namespace ibx {
 
 namespace {
 
-TFailureKind KindOf(ISC_STATUS code)
+// Whether the status vector names `code` anywhere among its codes, not only first.
+bool Mentions(const ISC_STATUS* status, ISC_STATUS code)
 {
-    switch (code) {
+    for (const ISC_STATUS* item = status; *item != isc_arg_end; item += *item == isc_arg_cstring ? 3 : 2)
+        if (*item == isc_arg_gds && item[1] == code)
+            return true;
+    return false;
+}
+
+TFailureKind KindOf(const ISC_STATUS* status)
+{
+    switch (status[1]) {
     case isc_cancelled:
         return TFailureKind::Cancelled;
     case isc_network_error:
@@ -23,7 +32,8 @@ TFailureKind KindOf(ISC_STATUS code)
     case isc_att_shutdown:
         return TFailureKind::ConnectionLost;
     default:
-        return TFailureKind::Other;
+        // Reported as a deadlock first, the update conflict after it.
+        return Mentions(status, isc_update_conflict) ? TFailureKind::UpdateConflict : TFailureKind::Other;
     }
 }
 
@@ -49,7 +59,7 @@ void CheckStatus(const ClientApi& api, const ISC_STATUS* status)
     char line[1024];
     while (api.interpret(line, sizeof line, &cursor) > 0)
         lines << MessageLine(QByteArray(line));
-    throw EIBError(lines.join(QStringLiteral("\r\n")), KindOf(status[1]));
+    throw EIBError(lines.join(QStringLiteral("\r\n")), KindOf(status));
 }
 
 } // namespace ibx

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace ibx {
 namespace {
@@ -44,21 +45,17 @@ public:
     ~TerminationSignalsRestorer() { RestoreTerminationSignals(); }
 };
 
-// Forgets the password once the attach has been tried, whatever its outcome: the
-// attachment needs it no more.
-class TPasswordForgetter {
+// Overwrites a secret's characters in memory as the scope ends, whatever its outcome.
+template <typename Text>
+class TWipedOnExit {
 public:
-    explicit TPasswordForgetter(QString& password) : FPassword(password) {}
-    TPasswordForgetter(const TPasswordForgetter&) = delete;
-    TPasswordForgetter& operator=(const TPasswordForgetter&) = delete;
-    ~TPasswordForgetter()
-    {
-        FPassword.fill(u'\0');
-        FPassword.clear();
-    }
+    explicit TWipedOnExit(Text& text) : FText(text) {}
+    TWipedOnExit(const TWipedOnExit&) = delete;
+    TWipedOnExit& operator=(const TWipedOnExit&) = delete;
+    ~TWipedOnExit() { FText.fill(typename Text::value_type()); }
 
 private:
-    QString& FPassword;
+    Text& FText;
 };
 
 } // namespace
@@ -67,10 +64,17 @@ TIBDatabase::TIBDatabase(QStringList libraryFileNames) : FLibraryFileNames(std::
 
 TIBDatabase::~TIBDatabase()
 {
+    const TWipedOnExit wiped(FPassword);
+    release();
+}
+
+void TIBDatabase::release() noexcept
+{
     if (!connected())
         return;
     FCancelHandle = 0;
     CallIgnoringFailure(api(), &ClientApi::detach_database, &FHandle);
+    FHandle = 0; // a detach the client refused leaves nothing this object can use
 }
 
 QByteArray TIBDatabase::parameterBlock() const
@@ -94,8 +98,8 @@ void TIBDatabase::open()
         throw EIBError(QStringLiteral("Nome del database troppo lungo (%1 byte, al massimo %2)")
                            .arg(name.size())
                            .arg(std::numeric_limits<short>::max()));
-    const TPasswordForgetter forgetter(FPassword);
-    const QByteArray block = parameterBlock();
+    QByteArray block = parameterBlock();
+    const TWipedOnExit wiped(block);
     {
         const TerminationSignalsRestorer restorer;
         Call(api(), &ClientApi::attach_database, static_cast<short>(name.size()), name.constData(), &FHandle,
@@ -103,6 +107,25 @@ void TIBDatabase::open()
     }
     FCancelHandle = FHandle;
     FSqlDialect = std::min<unsigned short>(3, readDatabaseDialect());
+}
+
+std::unique_ptr<TIBDatabase> TIBDatabase::sameLogin() const
+{
+    auto other = std::make_unique<TIBDatabase>(FLibraryFileNames);
+    other->FLibrary = FLibrary;
+    other->FDatabaseName = FDatabaseName;
+    other->FUserName = FUserName;
+    other->FPassword = FPassword;
+    return other;
+}
+
+void TIBDatabase::adopt(TIBDatabase& other)
+{
+    other.FCancelHandle = 0;
+    FLibrary = other.FLibrary;
+    FHandle = std::exchange(other.FHandle, 0);
+    FSqlDialect = other.FSqlDialect;
+    FCancelHandle = FHandle;
 }
 
 void TIBDatabase::cancelOperation(TCancelKind kind)

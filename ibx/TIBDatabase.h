@@ -29,18 +29,29 @@ public:
     TIBDatabase(const TIBDatabase&) = delete;
     TIBDatabase& operator=(const TIBDatabase&) = delete;
     // Detaches when still connected, ignoring a failure: close() is the path that reports.
+    // The password is overwritten in memory.
     ~TIBDatabase();
 
     void setDatabaseName(const QString& name) { FDatabaseName = name; }
     void setUserName(const QString& name) { FUserName = name; }
-    // Held only until the next open(), which forgets it whether the attach succeeds
-    // or not.
+    // Held, in this object alone, for as long as it lives: an attach again after a lost
+    // link (sameLogin) uses it too. The caller keeps no copy of its own.
     void setPassword(const QString& password) { FPassword = password; }
 
     // Loads the client library on first use and attaches with exactly the user name
     // and the password given.
     void open();
     void close();
+    // After the link to the server was lost: lets the lost attachment go, ignoring a
+    // failure (the server has ended it, or ends it once it notices the closed socket).
+    void release() noexcept;
+    // A new object for the same database, user name and password on the same client
+    // library, not attached: an attach again that may run on a thread of its own, so
+    // that nobody has to wait for it once it is given up.
+    std::unique_ptr<TIBDatabase> sameLogin() const;
+    // Takes over the attachment of `other`, made by sameLogin() and attached, leaving
+    // it not connected. This one must not be connected.
+    void adopt(TIBDatabase& other);
     bool connected() const { return FHandle != 0; }
 
     // The one call that may come from another thread, while this attachment's own

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace ibx {
@@ -156,6 +157,37 @@ void TIBQuery::setParam(const QString& name, qint64 value)
     if (!FParameterNames.contains(name.toUpper()))
         throw EIBError(QStringLiteral("Parametro %1 non trovato").arg(name));
     FParamValues[name.toUpper()] = value;
+}
+
+std::optional<TWholeRange> TIBQuery::wholeRangeOf(const QString& name)
+{
+    const qsizetype index = FParameterNames.indexOf(name.toUpper());
+    if (index < 0)
+        throw EIBError(QStringLiteral("Parameter %1 not found").arg(name));
+    if (!FDescriptors)
+        prepare();
+    const XSQLVAR& parameter = FDescriptors->describedParameters[std::size_t(index)];
+    // A NUMERIC or DECIMAL with decimals holds value * 10^-scale.
+    qint64 scale = 1;
+    for (int digit = 0; digit < -parameter.sqlscale; ++digit)
+        scale *= 10;
+    const auto scaled = [scale](auto limits) {
+        return TWholeRange{qint64(limits.lowest()) / scale, qint64(limits.max()) / scale};
+    };
+    switch (baseType(parameter)) {
+    case SQL_SHORT:
+        return scaled(std::numeric_limits<ISC_SHORT>());
+    case SQL_LONG:
+        return scaled(std::numeric_limits<ISC_LONG>());
+    case SQL_INT64:
+        return scaled(std::numeric_limits<ISC_INT64>());
+    case SQL_DOUBLE:
+        return TWholeRange{-(qint64(1) << 53) + 1, (qint64(1) << 53) - 1};
+    case SQL_FLOAT:
+        return TWholeRange{-(qint64(1) << 24) + 1, (qint64(1) << 24) - 1};
+    default:
+        return std::nullopt;
+    }
 }
 
 void TIBQuery::prepare()
@@ -350,6 +382,17 @@ std::optional<QByteArray> TIBQuery::fieldAsBytes(const QString& name) const
         return QByteArray(column.sqldata, column.sqllen);
     const auto length = readValue<short>(column.sqldata);
     return QByteArray(column.sqldata + sizeof length, length);
+}
+
+std::optional<QByteArray> TIBQuery::fieldAsRowBytes(const QString& name) const
+{
+    const int index = columnIndex(name);
+    const XSQLVAR& column = FDescriptors->columns[index];
+    if (*column.sqlind == -1)
+        return std::nullopt;
+    if (isTextBlob(column))
+        return QByteArray(column.sqldata, sizeof(ISC_QUAD));
+    return fieldAsBytes(name);
 }
 
 std::optional<QString> TIBQuery::fieldAsText(const QString& name) const

@@ -17,6 +17,13 @@ namespace ibx {
 class TIBDatabase;
 class TIBTransaction;
 
+// The whole numbers a numeric type holds exactly, each as a value of its own.
+struct TWholeRange {
+    qint64 lowest = 0;
+    qint64 highest = 0;
+    bool holds(qint64 value) const { return value >= lowest && value <= highest; }
+};
+
 // A statement with named parameters (":NAME"), set by name and bound by position,
 // on a database and a transaction that both outlive it. The statement is prepared
 // once, on its first execution, and re-prepared only when its text changes; it may
@@ -44,6 +51,14 @@ public:
     void setParam(const QString& name, const QString& text);
     void setParamBytes(const QString& name, const QByteArray& bytes);
     void setParam(const QString& name, qint64 value);
+    // The whole numbers the parameter's declared type holds exactly, as the server
+    // describes it: an exact numeric's range divided by its decimals' scale; for a
+    // floating-point one, those up to the last whole number after which it still has
+    // room for the next (2^53 - 1 for a double, 2^24 - 1 for a float), so that a
+    // value computed by the server in that type is known to be exact. std::nullopt
+    // for a parameter of another type. Prepares the statement when it is not yet, as
+    // its execution would, so it costs no further round trip.
+    std::optional<TWholeRange> wholeRangeOf(const QString& name);
 
     // Executes a statement that returns rows and fetches the first of them.
     void open();
@@ -61,6 +76,11 @@ public:
     // The text that bytes of the column, as fieldAsBytes gave them, stand for.
     QString fieldText(const QString& name, const QByteArray& bytes) const;
     std::optional<qint64> fieldAsInteger(const QString& name) const;
+    // The current row's text or blob as the row itself holds it, with nothing more
+    // read: a text's bytes, a blob's id. A write of a blob gives it a new id, so the
+    // same id at two readings means the same blob; another id says nothing of its
+    // text. std::nullopt for NULL.
+    std::optional<QByteArray> fieldAsRowBytes(const QString& name) const;
     // The character set a column's text is held in, from the statement's description:
     // known once the statement has executed, whether a row came or not.
     TCharacterSet columnCharacterSet(const QString& name) const;

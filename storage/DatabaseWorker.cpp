@@ -9,8 +9,31 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
+
+// An attach again after a lost link, on a thread of its own: on a link that has gone
+// silent the client waits for an answer that may never come, and the save can give
+// it up and leave that thread behind. Whichever comes first, its end or its giving up,
+// moves it from Running and wakes the save.
+struct TDatabaseWorker::TAttachAgain {
+    enum TState { Running, Ended, GivenUp };
+    std::unique_ptr<ibx::TIBDatabase> database; // the thread's until it ends
+    std::optional<QString> failure;
+    std::atomic<TState> state = Running;
+    QSemaphore decided;
+    std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
+
+    bool decide(TState outcome)
+    {
+        TState running = Running;
+        if (!state.compare_exchange_strong(running, outcome))
+            return false;
+        decided.release();
+        return true;
+    }
+};
 
 TDatabaseWorker::TDatabaseWorker(const QStringList& clientLibrary)
     : FDatabase(std::make_unique<ibx::TIBDatabase>(clientLibrary))
@@ -47,6 +70,8 @@ void TDatabaseWorker::load(const QStringList& names)
 void TDatabaseWorker::save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts)
 {
     FInterrupted = false;
+    // A connection dropped before is attached again by this save: its calls may stall anew.
+    FAborted = false;
     post([this, names, labels, texts] { runSave(names, labels, texts); });
 }
 
@@ -97,6 +122,17 @@ std::chrono::milliseconds TDatabaseWorker::abortWhenStalled(std::chrono::steady_
 {
     if (FAborted)
         return 0ms;
+    {
+        const std::lock_guard lock(FAttachMutex);
+        if (FAttach) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                std::max(FAttach->began, since) + StalledAfter - std::chrono::steady_clock::now());
+            if (left > 0ms)
+                return left;
+            FAttach->decide(TAttachAgain::GivenUp);
+            return 0ms;
+        }
+    }
     const auto call = FDatabase->callInProgressSince();
     if (!call)
         return StalledAfter;
@@ -106,8 +142,8 @@ std::chrono::milliseconds TDatabaseWorker::abortWhenStalled(std::chrono::steady_
         return left;
     if (!FDatabase->canCancel())
         return 0ms;
+    FAborted = true; // before the drop, so that the save learns why its call failed
     FDatabase->cancelOperation(ibx::TCancelKind::Abort);
-    FAborted = true;
     return 0ms;
 }
 
@@ -144,6 +180,11 @@ void TDatabaseWorker::runLoad(const QStringList& names)
 
 void TDatabaseWorker::runSave(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts)
 {
+    if (FLinkLost) {
+        if (!attachAgain())
+            return;
+        FLinkLost = false;
+    }
     qsizetype index = 0;
     try {
         {
@@ -152,7 +193,7 @@ void TDatabaseWorker::runSave(const QStringList& names, const QList<TSettingLabe
                 emit writing(int(index));
                 const auto loaded = FLoaded.find(names[index]);
                 if (loaded != FLoaded.end() && loaded->second.text == texts[index])
-                    writer.WriteBytes(names[index], loaded->second.bytes);
+                    writer.WriteBack(names[index], loaded->second);
                 else
                     writer.Write(names[index], texts[index], labels[index]);
             }
@@ -161,14 +202,62 @@ void TDatabaseWorker::runSave(const QStringList& names, const QList<TSettingLabe
     } catch (const EWriteInterrupted&) {
         emit interrupted(int(index));
     } catch (const ECommitUnconfirmed& failure) {
+        FLinkLost = true;
         emit unconfirmed(int(index), FailureMessage(failure));
     } catch (const ibx::EIBError& failure) {
         // The server's cancel of a statement it was executing ends the save alike.
-        if (failure.cancelled() && FInterrupted)
+        if (failure.cancelled() && FInterrupted) {
             emit interrupted(int(index));
-        else
-            emit saveFailed(FailureMessage(failure));
+        } else if (failure.connectionLost()) {
+            FLinkLost = true;
+            emit saveFailed(int(index), FAborted ? TSaveFailure::NotStopped : TSaveFailure::LinkLost,
+                            FailureMessage(failure));
+        } else {
+            emit saveFailed(int(index), TSaveFailure::Refused, FailureMessage(failure));
+        }
     } catch (const std::exception& failure) {
-        emit saveFailed(FailureMessage(failure));
+        emit saveFailed(int(index), TSaveFailure::Refused, FailureMessage(failure));
     }
+}
+
+// Reports why when it did not attach.
+bool TDatabaseWorker::attachAgain()
+{
+    emit reattaching();
+    FDatabase->release();
+    auto attach = std::make_shared<TAttachAgain>();
+    attach->database = FDatabase->sameLogin();
+    {
+        const std::lock_guard lock(FAttachMutex);
+        FAttach = attach;
+    }
+    ++*FAttachesRunning;
+    std::thread([attach, running = FAttachesRunning] {
+        try {
+            attach->database->open();
+        } catch (const std::exception& failure) {
+            attach->failure = FailureMessage(failure);
+        }
+        if (!attach->decide(TAttachAgain::Ended))
+            attach->database.reset(); // given up: detached here, nobody else waits for it
+        --*running;
+    }).detach();
+    attach->decided.acquire();
+    {
+        const std::lock_guard lock(FAttachMutex);
+        FAttach.reset();
+    }
+    if (attach->state == TAttachAgain::GivenUp) {
+        emit saveFailed(
+            0, TSaveFailure::NotAttached,
+            QStringLiteral("Il server non ha risposto entro %1 secondi: la connessione non è stata riaperta.")
+                .arg(StalledAfter.count() / 1000));
+        return false;
+    }
+    if (attach->failure) {
+        emit saveFailed(0, TSaveFailure::NotAttached, *attach->failure);
+        return false;
+    }
+    FDatabase->adopt(*attach->database);
+    return true;
 }

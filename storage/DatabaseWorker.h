@@ -13,6 +13,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // The dialog's one attachment, owned by a thread of its own: every call into the
@@ -43,16 +44,22 @@ public:
     // in its own transaction: writing() for each, then saved(); saveFailed() at the
     // first failure, the settings before it staying written; unconfirmed() when the link
     // broke as a setting's commit ran. A refused text names its setting by labels[i].
-    // A text the load read and that is unchanged is written back as the bytes read.
+    // A text the load read and that is unchanged is written back as the bytes read,
+    // unless another program has written that setting since the load: then what it
+    // stored is kept (TSettingsWriter::WriteBack).
+    // After a save that lost the link, the next one first attaches again, once, with
+    // the same parameters (reattaching()), and then writes every setting from the first;
+    // once interrupted, an attach that has not returned within StalledAfter is given up.
     void save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
     // Detaches when attached and waits for it, for as long as abortWhenStalled allows
     // from now; the failure's message, the program's own when the server did not
     // answer in time, or nullopt when it detached. With a client that cannot drop the
     // connection, the detach is left waiting then (closeLeftWaiting).
     std::optional<QString> close();
-    // The last close gave up on a detach that the client could not stop: the thread
-    // is still in it, so only the end of the process ends it (and the connection).
-    bool closeLeftWaiting() const { return FCloseLeftWaiting; }
+    // The last close gave up on a detach that the client could not stop, or an attach
+    // again given up is still waiting: a thread is still in the client library, so only
+    // the end of the process ends it (and the connection).
+    bool closeLeftWaiting() const { return FCloseLeftWaiting || *FAttachesRunning > 0; }
 
     // Stops the save in progress at its next step: before the next setting, or
     // between the statements of one, rolling that setting back. A statement that the
@@ -68,6 +75,16 @@ public:
     std::chrono::milliseconds abortWhenStalled(std::chrono::steady_clock::time_point since);
     static constexpr std::chrono::milliseconds StalledAfter{3000};
 
+    // Why a save ended at a setting before its end.
+    enum class TSaveFailure {
+        Refused,     // the server or the program refused that setting's write; the connection is kept
+        LinkLost,    // the link to the server broke there: the next save attaches again
+        NotStopped,  // after interrupt() the server went on waiting there, until abortWhenStalled
+                     // dropped the connection: the next save attaches again
+        NotAttached, // the save's attach again was refused: nothing was written
+    };
+    Q_ENUM(TSaveFailure)
+
 signals:
     // The start's replies.
     void opened();
@@ -76,18 +93,22 @@ signals:
     void startFailed(const QString& message);
 
     // The save's replies.
+    void reattaching();
     void writing(int index);
     void saved();
     void interrupted(int index);
     // The setting `index` may or may not be stored; those before it are. With the
     // client's message.
     void unconfirmed(int index, const QString& message);
-    void saveFailed(const QString& message);
+    // The setting `index` is not stored, those before it are, those after it were not
+    // tried. With the client's message.
+    void saveFailed(int index, TSaveFailure why, const QString& message);
 
 private:
     void runOpen(const QString& databaseName, const QString& user, const QString& password);
     void runLoad(const QStringList& names);
     void runSave(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
+    bool attachAgain();
 
     template <typename Request>
     void post(Request request);
@@ -96,7 +117,13 @@ private:
     QObject FContext; // lives in FThread: what is posted to it runs there
     std::unique_ptr<ibx::TIBDatabase> FDatabase;
     std::map<QString, TStoredText> FLoaded; // by setting name; the database thread's own
+    bool FLinkLost = false;                 // the database thread's own
     std::atomic<bool> FInterrupted = false; // set by the window's thread, read by the save
-    bool FAborted = false;                  // the window's thread's own
-    bool FCloseLeftWaiting = false;         // the window's thread's own
+    std::atomic<bool> FAborted = false;     // set by the window's thread, read by the save
+    struct TAttachAgain;
+    std::mutex FAttachMutex;               // guards FAttach, which both threads read
+    std::shared_ptr<TAttachAgain> FAttach; // while the save attaches again
+    // Threads of attaches again still in the client library, given up or not.
+    const std::shared_ptr<std::atomic<int>> FAttachesRunning = std::make_shared<std::atomic<int>>(0);
+    bool FCloseLeftWaiting = false; // the window's thread's own
 };

@@ -48,6 +48,20 @@ void RefuseUnrepresentable(const TSettingLabel& label, const QString& text, cons
                         .arg(label.caption, ibx::DescribeRefusedCharacters(text, refused)));
 }
 
+// A code the column cannot hold exactly would reach the table as another one, which
+// may be taken already; the insert is not sent.
+void RefuseUnrepresentableCode(TIBQuery& insert, qint64 code)
+{
+    const std::optional<ibx::TWholeRange> range = insert.wholeRangeOf(QStringLiteral("CODICE"));
+    if (!range || range->holds(code))
+        return;
+    throw Exception(QStringLiteral("Il codice successivo, %1, non è rappresentabile esattamente nella colonna CODICE "
+                                   "(da %2 a %3): la riga non è stata inserita.")
+                        .arg(code)
+                        .arg(range->lowest)
+                        .arg(range->highest));
+}
+
 // The query for a statement, made on first use; preparing waits for its first
 // execution, inside the setting's transaction.
 TIBQuery& StatementOf(std::optional<TIBQuery>& query, ibx::TIBDatabase& database, TIBTransaction& transaction,
@@ -58,6 +72,14 @@ TIBQuery& StatementOf(std::optional<TIBQuery>& query, ibx::TIBDatabase& database
         query->setSQL(lines);
     }
     return *query;
+}
+
+// The setting as the lookup just found it.
+TStoredState StateOf(const TIBQuery& lookup)
+{
+    if (lookup.eof())
+        return {};
+    return {true, lookup.fieldAsRowBytes(QStringLiteral("TESTO"))};
 }
 
 } // namespace
@@ -76,6 +98,7 @@ TStoredText TSettingsReader::ReadStored(const QString& settingName)
     lookup.setParam(QStringLiteral("NOME"), settingName);
     TIBTransactionScope transaction(FTransaction);
     lookup.open();
+    result.state = StateOf(lookup);
     if (!lookup.eof()) {
         result.bytes = lookup.fieldAsBytes(QStringLiteral("TESTO")).value_or(QByteArray());
         result.text = lookup.fieldText(QStringLiteral("TESTO"), result.bytes);
@@ -108,19 +131,30 @@ void TSettingsWriter::Write(const QString& settingName, const QString& text)
 
 void TSettingsWriter::Write(const QString& settingName, const QString& text, const TSettingLabel& label)
 {
-    WriteValue(settingName, [&](const ibx::TCharacterSet& characterSet) {
-        RefuseUnrepresentable(label, text, characterSet);
-        return characterSet.encode(text);
-    });
+    Store(
+        settingName,
+        [&](const ibx::TCharacterSet& characterSet) {
+            RefuseUnrepresentable(label, text, characterSet);
+            return characterSet.encode(text);
+        },
+        nullptr);
 }
 
 void TSettingsWriter::WriteBytes(const QString& settingName, const QByteArray& bytes)
 {
-    WriteValue(settingName, [&](const ibx::TCharacterSet&) { return bytes; });
+    Store(
+        settingName, [&](const ibx::TCharacterSet&) { return bytes; }, nullptr);
 }
 
-void TSettingsWriter::WriteValue(const QString& settingName,
-                                 const std::function<QByteArray(const ibx::TCharacterSet&)>& bytesIn)
+bool TSettingsWriter::WriteBack(const QString& settingName, const TStoredText& read)
+{
+    return Store(
+        settingName, [&](const ibx::TCharacterSet&) { return read.bytes; }, &read.state);
+}
+
+bool TSettingsWriter::Store(const QString& settingName,
+                            const std::function<QByteArray(const ibx::TCharacterSet&)>& bytesIn,
+                            const TStoredState* unlessChangedFrom)
 {
     StopIfInterrupted();
     TIBTransactionScope transaction(FTransaction);
@@ -129,23 +163,38 @@ void TSettingsWriter::WriteValue(const QString& settingName,
     lookup.setParam(QStringLiteral("NOME"), settingName);
     StopIfInterrupted();
     lookup.open();
-    const bool found = !lookup.eof();
+    const TStoredState stored = StateOf(lookup);
     lookup.close();
     // TESTO's character set comes with the lookup's description.
     const QByteArray bytes = bytesIn(lookup.columnCharacterSet(QStringLiteral("TESTO")));
 
     StopIfInterrupted();
-    if (found) {
+    if (unlessChangedFrom && stored != *unlessChangedFrom) {
+        // Only read: a commit that goes unanswered loses nothing.
+        transaction.commit();
+        return false;
+    }
+    if (stored.found) {
         TIBQuery& update = QueryFor(FUpdate, UpdateStatement);
         update.setParamBytes(QStringLiteral("TESTO"), bytes);
         update.setParam(QStringLiteral("NOME"), settingName);
-        update.execSQL();
+        try {
+            update.execSQL();
+        } catch (const ibx::EIBError& failure) {
+            // Written by another program while this update waited for its row (or
+            // since the lookup): a setting left as read keeps that, and the scope
+            // rolls the rest back.
+            if (unlessChangedFrom && failure.updateConflict())
+                return false;
+            throw;
+        }
     } else {
         TIBQuery& nextCode = QueryFor(FNextCode, NextCodeStatement);
         nextCode.open();
         const qint64 code = nextCode.fieldAsInteger(QStringLiteral("NUOVOCODICE")).value_or(1);
         nextCode.close();
         TIBQuery& insert = QueryFor(FInsert, InsertStatement);
+        RefuseUnrepresentableCode(insert, code);
         insert.setParam(QStringLiteral("CODICE"), code);
         insert.setParam(QStringLiteral("NOME"), settingName);
         insert.setParamBytes(QStringLiteral("TESTO"), bytes);
@@ -160,6 +209,7 @@ void TSettingsWriter::WriteValue(const QString& settingName,
             throw ECommitUnconfirmed(FailureMessage(failure));
         throw;
     }
+    return true;
 }
 
 QString ReadSetting(ibx::TIBDatabase& database, const QString& settingName)

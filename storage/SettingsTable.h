@@ -28,6 +28,17 @@ class TIBDatabase;
 // free at once and reads the server's answer with its next request, so freeing
 // costs no round trip. The connection must outlive the object.
 
+// How a setting stood at one reading, enough to tell at a later one whether another
+// program has written it in between, without reading a blob: whether it had a row,
+// and its TESTO as the row holds it (TIBQuery::fieldAsRowBytes; nullopt for NULL).
+// Equal states mean an unwritten setting; a blob written over with its own text
+// differs all the same.
+struct TStoredState {
+    bool found = false;
+    std::optional<QByteArray> testo;
+    bool operator==(const TStoredState&) const = default;
+};
+
 // A setting as read: its TESTO's bytes, and the text they show in TESTO's character
 // set (ibx/CharacterSet.h: UTF-8, a single-byte set, or the code page for NONE),
 // without the blanks that pad a CHAR column's value. The text may stand for other
@@ -37,6 +48,8 @@ class TIBDatabase;
 struct TStoredText {
     QString text;
     QByteArray bytes;
+    // How the row stood, for a later save to tell whether it was written since.
+    TStoredState state;
 };
 
 // How a refusal names a setting to the operator: its caption, and whether its edit
@@ -93,11 +106,18 @@ public:
     void Write(const QString& settingName, const QString& text, const TSettingLabel& label);
     // The same with the bytes as they are: a text as it was read, written back unchanged.
     void WriteBytes(const QString& settingName, const QByteArray& bytes);
+    // A setting the operator left as it was read: its bytes written back as WriteBytes
+    // does, as long as it is still stored as it was then. Once another program has
+    // written it (another text, a row that appeared or went, an update of its row
+    // that commits while this one waits for it), what is stored now is kept: nothing
+    // is written. Returns whether it wrote.
+    bool WriteBack(const QString& settingName, const TStoredText& read);
 
 private:
-    // The write itself, with the bytes made from TESTO's character set once the
-    // lookup has told it.
-    void WriteValue(const QString& settingName, const std::function<QByteArray(const ibx::TCharacterSet&)>& bytesIn);
+    // Writes unless `unlessChangedFrom` is given and the setting no longer stands so,
+    // with the bytes made from TESTO's character set once the lookup has told it.
+    bool Store(const QString& settingName, const std::function<QByteArray(const ibx::TCharacterSet&)>& bytesIn,
+               const TStoredState* unlessChangedFrom);
     ibx::TIBQuery& QueryFor(std::optional<ibx::TIBQuery>& query, const QStringList& lines);
     void StopIfInterrupted() const;
 

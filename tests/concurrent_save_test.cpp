@@ -5,10 +5,20 @@
 // failure. Whatever the interleaving, each setting must end with
 // exactly one global row holding the text of the save of it that committed last,
 // every failure must be a reported conflict, and no save may be lost or half-kept.
+//
+// And the real dialog, open while another program changes, inserts and deletes
+// settings (committed, or a change still held at its row when the save comes to it):
+// what the operator left as loaded keeps what the other program stored, what the
+// operator edited is written.
 
+#include "support/AwaitedSave.h"
+#include "support/CatalogueControls.h"
 #include "support/Connections.h"
 #include "support/FirebirdServer.h"
+#include "support/SampleSettings.h"
+#include "support/StartedDialog.h"
 #include "support/Tabx.h"
+#include "support/Waits.h"
 
 #include "dialog/SettingsCatalogue.h"
 #include "storage/SettingsTable.h"
@@ -16,6 +26,7 @@
 #include "ibx/TIBQuery.h"
 #include "ibx/TIBTransaction.h"
 
+#include <QLineEdit>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTest>
@@ -100,7 +111,42 @@ void awaitSaved(const std::atomic<int>& saved, int count)
         saved.wait(seen);
 }
 
+// The dialog's settings and what the other program does with them while it is open.
+constexpr qsizetype Settings = qsizetype(SettingsCatalogue.size());
+constexpr qsizetype Edited = 0;   // the operator types a text of his own
+constexpr qsizetype Deleted = 3;  // its row deleted
+constexpr qsizetype Inserted = 6; // no row at load, inserted with code 100
+constexpr qsizetype Changed = 8;  // "Sito utente", given another text
+constexpr qsizetype Absent = 11;  // no row at load, none at save
+constexpr qint64 InsertedCode = 100;
+const QString OtherText = "altro programma";
+const QString Operator = "CORVELLA";
+const QString OperatorPassword = "Tiene#Altri5";
+
+// Every committed write, by whom: the dialog's own are its user's.
+const QString WritersLog = R"(
+CREATE TABLE TABX_WRITES (NOME VARCHAR(100), TESTO VARCHAR(1024), WRITER VARCHAR(63));
+SET TERM ^;
+CREATE TRIGGER TABX_WRITTEN FOR TABX AFTER INSERT OR UPDATE AS
+BEGIN
+  INSERT INTO TABX_WRITES VALUES (NEW.NOME, NEW.TESTO, CURRENT_USER);
+END^
+SET TERM ;^
+GRANT ALL ON TABX_WRITES TO TRIGGER TABX_WRITTEN;
+GRANT ALL ON TABX TO CORVELLA;
+)";
+
+// How the other program's change of the changed setting meets the save.
+enum class OtherChange {
+    Committed,         // committed before the save
+    SameTextCommitted, // its own text written again, committed before the save
+    HeldThenCommitted, // held at its row until the save waits there, then committed
+    HeldThenRolledBack // the same, then rolled back
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(OtherChange)
 
 class ConcurrentSaveTest : public QObject {
     Q_OBJECT
@@ -111,6 +157,8 @@ private slots:
 
     void simultaneousSavesLoseNothing_data();
     void simultaneousSavesLoseNothing();
+    void untouchedSettingsKeepWhatAnotherProgramStored_data();
+    void untouchedSettingsKeepWhatAnotherProgramStored();
 
 private:
     QList<std::pair<Write, qint64>> writeLog();
@@ -122,6 +170,7 @@ private:
 void ConcurrentSaveTest::initTestCase()
 {
     server = std::make_unique<FirebirdServer>();
+    server->createUser(Operator, OperatorPassword);
     databasePath = server->createDatabase("concurrent.fdb", RecommendedSchema() + WriteLog);
 }
 
@@ -234,6 +283,125 @@ void ConcurrentSaveTest::simultaneousSavesLoseNothing()
     }
     for (auto outcome = outcomes.cbegin(); outcome != outcomes.cend(); ++outcome)
         qInfo("%d of %d rounds: %s", outcome.value(), rounds, qPrintable(outcome.key()));
+}
+
+void ConcurrentSaveTest::untouchedSettingsKeepWhatAnotherProgramStored_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<OtherChange>("change");
+    QTest::addColumn<bool>("operatorEditsTheChanged");
+    const QString varchar = "VARCHAR(1024)", blob = "BLOB SUB_TYPE TEXT";
+    QTest::newRow("another text committed") << varchar << OtherChange::Committed << false;
+    QTest::newRow("another text held, committed while the save waits")
+        << varchar << OtherChange::HeldThenCommitted << false;
+    QTest::newRow("another text held, rolled back while the save waits")
+        << varchar << OtherChange::HeldThenRolledBack << false;
+    QTest::newRow("the operator edits the changed one too") << varchar << OtherChange::Committed << true;
+    QTest::newRow("a text blob, another text committed") << blob << OtherChange::Committed << false;
+    // A blob is told by its id, which every write of it changes: kept, although its text is the same.
+    QTest::newRow("a text blob, its own text written again") << blob << OtherChange::SameTextCommitted << false;
+    QTest::newRow("a text blob, another text held, committed while the save waits")
+        << blob << OtherChange::HeldThenCommitted << false;
+}
+
+void ConcurrentSaveTest::untouchedSettingsKeepWhatAnotherProgramStored()
+{
+    QFETCH(QString, testo);
+    QFETCH(OtherChange, change);
+    QFETCH(bool, operatorEditsTheChanged);
+    const QString path = server->createDatabase(
+        QString("kept-%1.fdb").arg(QTest::currentDataTag()).replace(QRegularExpression("[^a-z0-9.-]+"), "-"),
+        RecommendedSchema().replace("TESTO  VARCHAR(1024)", "TESTO  " + testo) + WritersLog);
+    auto other = Connect(*server, path);
+    QStringList stored;
+    for (qsizetype index = 0; index < Settings; ++index)
+        if (index != Inserted && index != Absent)
+            stored << QString("INSERT INTO TABX VALUES (%1, '%2', '%3', NULL)")
+                          .arg(index + 1)
+                          .arg(settingName(index), oldText(index));
+    ExecSql(*other, stored);
+
+    StartedDialog dialog(HostArgument(server->server(), path, Operator, OperatorPassword));
+    QVERIFY2(dialog.isOpen(), qPrintable(dialog.reportTexts().join('\n')));
+    const QString typed = "scritto dall'operatore";
+    qobject_cast<QLineEdit*>(control(*dialog, Edited))->setText(typed);
+    if (operatorEditsTheChanged)
+        qobject_cast<QLineEdit*>(control(*dialog, Changed))->setText(typed);
+
+    const QString changedName = settingName(Changed);
+    ExecSql(*other, {"DELETE FROM TABX WHERE NOME = '" + settingName(Deleted) + "'",
+                     QString("INSERT INTO TABX VALUES (%1, '%2', '%3', NULL)")
+                         .arg(InsertedCode)
+                         .arg(settingName(Inserted), OtherText)});
+    const bool held = change == OtherChange::HeldThenCommitted || change == OtherChange::HeldThenRolledBack;
+    std::optional<HeldRow> holder;
+    if (held)
+        holder.emplace(*server, path, Changed);
+    else
+        ExecSql(*other, {"UPDATE TABX SET TESTO = '" +
+                         (change == OtherChange::SameTextCommitted ? oldText(Changed) : OtherText) +
+                         "' WHERE NOME = '" + changedName + "'"});
+
+    QTest::keyClick(&*dialog, Qt::Key_Escape);
+    if (held) {
+        // The untouched settings before it are written back, and its update waits at the row.
+        QTRY_VERIFY_WITH_TIMEOUT(QueryScalar<qint64>(*other, "SELECT COUNT(*) AS V FROM MON$STATEMENTS S JOIN "
+                                                             "MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = "
+                                                             "S.MON$ATTACHMENT_ID WHERE A.MON$USER = '" +
+                                                                 Operator +
+                                                                 "' AND S.MON$STATE = 1 AND S.MON$SQL_TEXT "
+                                                                 "STARTING WITH 'UPDATE TABX'") == 1,
+                                 60'000);
+        if (change == OtherChange::HeldThenCommitted)
+            holder->commit();
+        else
+            holder->release();
+    }
+    QVERIFY(SaveEnded(*dialog));
+    QCOMPARE(dialog.reportTexts(), QStringList());
+    QVERIFY(!dialog->isVisible());
+
+    // What each setting holds: the operator's edits, the other program's changes where
+    // the operator left the setting alone, and everything else as it was loaded.
+    const bool othersChangeStands = change != OtherChange::HeldThenRolledBack;
+    QString changedText = oldText(Changed);
+    if (operatorEditsTheChanged)
+        changedText = typed;
+    else if (othersChangeStands && change != OtherChange::SameTextCommitted)
+        changedText = OtherText;
+    QList<TabxRow> expected;
+    for (qsizetype index = 0; index < Settings; ++index)
+        if (index != Inserted && index != Absent && index != Deleted)
+            expected << Global(index + 1, settingName(index),
+                               index == Edited    ? typed
+                               : index == Changed ? changedText
+                                                  : oldText(index));
+    expected << Global(InsertedCode, settingName(Inserted), OtherText)
+             << Global(InsertedCode + 1, settingName(Absent), "");
+    QCOMPARE(ReadTabx(*other), expected);
+
+    // Which settings the dialog wrote: none of those the other program had written,
+    // unless the operator edited it; every other one, the update still run.
+    QStringList written;
+    for (qsizetype index = 0; index < Settings; ++index) {
+        const bool othersSetting = index == Deleted || index == Inserted || (index == Changed && othersChangeStands);
+        if (!othersSetting || (index == Changed && operatorEditsTheChanged))
+            written << settingName(index);
+    }
+    QStringList logged;
+    {
+        ibx::TIBTransaction transaction(*other);
+        ibx::TIBQuery query(*other, transaction);
+        transaction.start();
+        query.setSQL({"SELECT NOME FROM TABX_WRITES WHERE WRITER = '" + Operator + "'"});
+        for (query.open(); !query.eof(); query.next())
+            logged << *query.fieldAsText("NOME");
+        query.close();
+        transaction.commit();
+    }
+    std::sort(logged.begin(), logged.end());
+    std::sort(written.begin(), written.end());
+    QCOMPARE(logged, written);
 }
 
 QTEST_MAIN(ConcurrentSaveTest)

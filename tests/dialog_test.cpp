@@ -576,8 +576,10 @@ void DialogTest::failedSaveReportsAndKeepsTheDialogOpen()
     QVERIFY(SaveEnded(*dialog));
     QCOMPARE(dialog.reports().size(), 1);
     QCOMPARE(dialog.reports()[0].title, QString("Error"));
-    QCOMPARE(dialog.reports()[0].text, QString("Errore durante il salvataggio automatico:\r\nTrying to store a string "
-                                               "of length 19 into a field that can only contain 12"));
+    QCOMPARE(dialog.reports()[0].text,
+             QString("Errore durante il salvataggio automatico:\r\nSalvataggio di \"IP stampante predefinito\" non "
+                     "riuscito: le impostazioni precedenti sono state salvate, le successive non sono state "
+                     "tentate.\r\nTrying to store a string of length 19 into a field that can only contain 12"));
     QVERIFY(dialog->isVisible());
     QCOMPARE(ip->text(), QString("2001:db8::1234:5678"));
     // Typing goes on where it was: once the window manager gives the dialog back its
@@ -646,7 +648,16 @@ void DialogTest::refusedCharactersNameTheSettingByItsCaption()
     dialog->findChild<QLineEdit*>(controlName)->setText(typed);
     dialog->findChild<QPushButton*>("btnChiudi")->click();
     QVERIFY(SaveEnded(*dialog));
-    QCOMPARE(dialog.reportTexts(), QStringList{"Error\nErrore durante il salvataggio automatico:\r\n" + message});
+    // Both boxes lie between the first setting and the last.
+    QString caption; // its label's, without the colon
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->buddy() == dialog->findChild<QLineEdit*>(controlName))
+            caption = label->text().chopped(1);
+    QCOMPARE(dialog.reportTexts(),
+             QStringList{"Error\nErrore durante il salvataggio automatico:\r\nSalvataggio di \"" + caption +
+                         "\" non riuscito: le impostazioni precedenti sono state salvate, le successive non sono "
+                         "state tentate.\r\n" +
+                         message});
     QVERIFY(dialog->isVisible());
     QList<TabxRow> expected = before;
     expected[0].testo = "MAG02";

@@ -1,11 +1,15 @@
 // The round trips from the host's argument to a dialog ready to save, its detach
-// included, held to their limit on each server the suite runs against. The login
+// included, held to their limit on each server the suite runs against; and those of
+// the dialog's save with nothing edited (each setting's stored value compared with the
+// load's on the way), over stored rows and into an empty table. The login
 // takes one more on Firebird 4.0 than on 3.0 (the client offers Srp first, 4.0 asks
 // for Srp256), so the limit is 4.0's: a further round trip at start-up would still
 // pass on 3.0 and fails here on 4.0. Counted on the wire by the loopback relay, with a
 // delay each way so that an answer seldom arrives inside one burst of the client's,
 // and held by the median of a few runs.
 
+#include "support/AwaitedSave.h"
+#include "support/Connections.h"
 #include "support/FirebirdServer.h"
 #include "support/LinkProxy.h"
 #include "support/SampleSettings.h"
@@ -29,6 +33,31 @@ namespace {
 // than on 3.0), wire encryption and attach, the dialect's database info and the detach.
 constexpr std::size_t ReadyLimit = 3 * SettingsCatalogue.size() + 1 + 8;
 constexpr int Runs = 5;
+// A save's limit: per setting start, lookup, update (or next code and insert) and
+// commit, and one prepare per statement (TSettingsWriter).
+constexpr std::size_t SaveByUpdateLimit = 4 * SettingsCatalogue.size() + 2;
+constexpr std::size_t SaveByInsertLimit = 5 * SettingsCatalogue.size() + 3;
+constexpr auto Delay = 25ms;
+
+QString storedRows()
+{
+    QString rows;
+    for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
+        rows += QString("INSERT INTO TABX VALUES (%1, '%2', '%3', NULL);\n")
+                    .arg(index + 1)
+                    .arg(settingName(index), oldText(index));
+    return rows;
+}
+
+std::size_t median(std::vector<std::size_t> counts, QString& shown)
+{
+    std::sort(counts.begin(), counts.end());
+    QStringList each;
+    for (const std::size_t count : counts)
+        each << QString::number(count);
+    shown = each.join(", ");
+    return counts[counts.size() / 2];
+}
 
 } // namespace
 
@@ -38,6 +67,8 @@ class RoundTripLimitTest : public QObject {
 private slots:
     void readyWithinTheLimit_data();
     void readyWithinTheLimit();
+    void saveWithinTheLimit_data();
+    void saveWithinTheLimit();
 };
 
 void RoundTripLimitTest::readyWithinTheLimit_data()
@@ -52,14 +83,9 @@ void RoundTripLimitTest::readyWithinTheLimit()
 {
     QFETCH(FirebirdServer::Version, version);
     FirebirdServer server(version);
-    QString rows = RecommendedSchema();
-    for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
-        rows += QString("INSERT INTO TABX VALUES (%1, '%2', '%3', NULL);\n")
-                    .arg(index + 1)
-                    .arg(settingName(index), oldText(index));
-    const QString database = server.createDatabase("ready.fdb", rows + "COMMIT;\n");
+    const QString database = server.createDatabase("ready.fdb", RecommendedSchema() + storedRows() + "COMMIT;\n");
     TLinkProxy proxy(quint16(server.port()));
-    proxy.setDelay(25ms);
+    proxy.setDelay(Delay);
     const QString argument = HostArgument(proxy.server(), database, "SYSDBA", server.password());
 
     // Once first, so that the server holds TABX's metadata as a server in use does.
@@ -76,15 +102,58 @@ void RoundTripLimitTest::readyWithinTheLimit()
         dialog.destroy();
         counts.push_back(proxy.roundTrips());
     }
-    std::sort(counts.begin(), counts.end());
-    const std::size_t median = counts[counts.size() / 2];
-    QStringList shown;
-    for (const std::size_t count : counts)
-        shown << QString::number(count);
+    QString shown;
+    const std::size_t middle = median(counts, shown);
     const QString result =
-        QString("round trips to ready: median %1 of %2, limit %3").arg(median).arg(shown.join(", ")).arg(ReadyLimit);
+        QString("round trips to ready: median %1 of %2, limit %3").arg(middle).arg(shown).arg(ReadyLimit);
     qInfo("%s", qPrintable(result));
-    QVERIFY2(median <= ReadyLimit, qPrintable(result));
+    QVERIFY2(middle <= ReadyLimit, qPrintable(result));
+}
+
+void RoundTripLimitTest::saveWithinTheLimit_data()
+{
+    QTest::addColumn<bool>("rowsStored");
+    QTest::addColumn<std::size_t>("limit");
+    QTest::newRow("rows stored, nothing edited: every one compared and updated") << true << SaveByUpdateLimit;
+    QTest::newRow("an empty table: every one inserted") << false << SaveByInsertLimit;
+}
+
+void RoundTripLimitTest::saveWithinTheLimit()
+{
+    QFETCH(bool, rowsStored);
+    QFETCH(std::size_t, limit);
+    FirebirdServer server;
+    const QString database = server.createDatabase("save.fdb", RecommendedSchema());
+    auto direct = Connect(server, database);
+    TLinkProxy proxy(quint16(server.port()));
+    proxy.setDelay(Delay);
+    const QString argument = HostArgument(proxy.server(), database, "SYSDBA", server.password());
+
+    std::vector<std::size_t> counts;
+    for (int run = 0; run <= Runs; ++run) {
+        ExecSql(*direct, {"DELETE FROM TABX"});
+        if (rowsStored)
+            ExecSql(*direct, storedRows().trimmed().split(";\n", Qt::SkipEmptyParts));
+        StartedDialog dialog(argument);
+        QVERIFY2(dialog.isOpen(), qPrintable(dialog.reportTexts().join('\n')));
+        // The answers to the load's frees arrive first, so the save's first request is a burst of its own.
+        QTest::qWait(int(4 * Delay.count()));
+        proxy.resetCounts();
+        QTest::keyClick(&*dialog, Qt::Key_Escape);
+        QVERIFY(SaveEnded(*dialog));
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(ReadTabx(*direct).size(), qsizetype(SettingsCatalogue.size()));
+        QTest::qWait(int(4 * Delay.count())); // the save's frees reach the relay
+        if (run > 0)                          // the first warms the server up, as a server in use is
+            counts.push_back(proxy.roundTrips());
+        dialog.destroy();
+    }
+    QString shown;
+    const std::size_t middle = median(counts, shown);
+    const QString result =
+        QString("round trips of the save: median %1 of %2, limit %3").arg(middle).arg(shown).arg(limit);
+    qInfo("%s", qPrintable(result));
+    QVERIFY2(middle <= limit, qPrintable(result));
 }
 
 QTEST_MAIN(RoundTripLimitTest)

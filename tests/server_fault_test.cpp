@@ -294,31 +294,47 @@ void ServerFaultTest::serverKilledMidSaveKeepsExactlyWhatWasCommitted()
     }
     QVERIFY(!server->isRunning());
     QCOMPARE(dialog.reports().size(), 1);
-    QCOMPARE(dialog.reports()[0].text, SavePrefix + "Error reading data from the connection.");
+    QCOMPARE(dialog.reports()[0].text,
+             SavePrefix + "Salvataggio di \"Porta per socket predefinita\" non riuscito, la connessione al server si è "
+                          "interrotta: le impostazioni precedenti sono state salvate, le successive non sono state "
+                          "tentate. Il prossimo salvataggio riapre la connessione e salva di nuovo tutte le "
+                          "impostazioni.\r\nError reading data from the connection.");
     // The dialog stays open with the operator's texts, and still answers: another save
-    // reports the lost connection, and "Annulla e Chiudi" closes.
+    // attaches again, which the server, still away, refuses.
     QVERIFY(dialog->isVisible());
     for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
         QCOMPARE(shown(*dialog, index), newText(index));
     dialog->findChild<QPushButton*>("btnChiudi")->click();
     QVERIFY(SaveEnded(*dialog));
     QCOMPARE(dialog.reports().size(), 2);
-    QCOMPARE(dialog.reports()[1].text, SavePrefix + "Error writing data to the connection.");
+    QCOMPARE(dialog.reports()[1].text,
+             SavePrefix + "Riconnessione al server non riuscita: nessuna impostazione è stata salvata.\r\nUnable to "
+                          "complete network request to host \"127.0.0.1\".\r\nFailed to establish a connection.");
     QVERIFY(dialog->isVisible());
-    dialog->findChild<QPushButton*>("ButtonAnnullaChiudi")->click();
-    QVERIFY(!dialog->isVisible());
-    dialog.destroy();
-    QCOMPARE(dialog.reports().size(), 2); // its end, over the lost connection, reports nothing
+    for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
+        QCOMPARE(shown(*dialog, index), newText(index));
 
     server->restart();
+    {
+        auto database = Connect(*server, gatedPath);
+        QCOMPARE(ReadTabx(*database), expected);
+    }
+    // With the server back, the next save attaches again and writes all twelve.
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
+    QVERIFY(!dialog->isVisible());
+    dialog.destroy();
+    QCOMPARE(dialog.reports().size(), 2); // its end reports nothing
+
     StartedDialog reopened(argumentFor(server->server(), gatedPath));
     QVERIFY(reopened.isOpen());
-    for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index) {
-        const QString committed = index < GatedSetting ? newText(index) : stored ? oldText(index) : QString();
-        QCOMPARE(shown(*reopened, index), committed);
-    }
+    for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
+        QCOMPARE(shown(*reopened, index), newText(index));
     auto database = Connect(*server, gatedPath);
-    QCOMPARE(ReadTabx(*database), expected);
+    QList<TabxRow> saved;
+    for (qsizetype index = 0; index < qsizetype(SettingsCatalogue.size()); ++index)
+        saved << Global(index + 1, settingName(index), newText(index));
+    QCOMPARE(ReadTabx(*database), saved);
 }
 
 void ServerFaultTest::tooNarrowTestoRefusesTheTextWhole_data()
@@ -369,7 +385,11 @@ void ServerFaultTest::tooNarrowTestoRefusesTheTextWhole()
     QVERIFY(SaveEnded(*dialog));
 
     QCOMPARE(dialog.reports().size(), 1);
-    QCOMPARE(dialog.reports()[0].text, SavePrefix + message);
+    QCOMPARE(dialog.reports()[0].text,
+             SavePrefix +
+                 "Salvataggio di \"IP stampante predefinito\" non riuscito: le impostazioni precedenti sono "
+                 "state salvate, le successive non sono state tentate.\r\n" +
+                 message);
     QVERIFY(dialog->isVisible());
     QCOMPARE(shown(*dialog, TooLong), longText);
     // The settings before it were saved; it and those after it were not touched.

@@ -400,29 +400,39 @@ void SlowLinkTest::saveOnAStalledLinkIsAbortedAndLosesNothing()
         QTest::keyClick(&*dialog, Qt::Key_Escape); // Esc acts as "Interrompi" now
         QVERIFY(SaveEnded(*dialog));
         QCOMPARE(dialog.reports().size(), 1);
-        QCOMPARE(dialog.reports()[0].text, SavePrefix + "Error reading data from the connection.");
+        QCOMPARE(dialog.reports()[0].text,
+                 SavePrefix +
+                     "Il server non ha smesso di attendere dopo \"Interrompi\": stava salvando \"Porta per "
+                     "socket predefinita\" nella tabella TABX, che un'altra transazione può tenere riservata o "
+                     "bloccata (o la rete non risponde). Dopo 3 secondi la connessione è stata chiusa senza "
+                     "salvare \"Porta per socket predefinita\": le impostazioni precedenti sono state salvate, "
+                     "le successive non sono state tentate. Il prossimo salvataggio riapre la connessione e "
+                     "salva di nuovo tutte le impostazioni.\r\nError reading data from the connection.");
         QVERIFY(dialog->isVisible());
         for (qsizetype index = 0; index < Settings; ++index)
             QCOMPARE(shown(*dialog, index), newText(index));
     }
-    // The connection is gone and is not made again: the next save reports it.
-    dialog->findChild<QPushButton*>("btnChiudi")->click();
-    QVERIFY(SaveEnded(*dialog));
-    QCOMPARE(dialog.reports().size(), 2);
-    QCOMPARE(dialog.reports()[1].text, SavePrefix + "Error writing data to the connection.");
-    QCOMPARE(proxy->connectionsAccepted(), std::size_t(1));
-    QVERIFY(dialog->isVisible());
-    dialog->findChild<QPushButton*>("ButtonAnnullaChiudi")->click();
-    QVERIFY(!dialog->isVisible());
-    dialog.destroy();
-    QCOMPARE(dialog.reports().size(), 2); // its end, over the dropped connection, reports nothing
-    proxy.reset();                        // the server's end of the dead link closes: it rolls the write back
-
+    proxy->resume(); // the server's end of the dead link closes: it rolls the write back
+    QTRY_COMPARE_WITH_TIMEOUT(server->querySql(databasePath, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE "
+                                                             "MON$USER = 'CORVELLA';"),
+                              QString("0"), Patience);
     QCOMPARE(rows(), rowsWith(HeldSetting));
     StartedDialog reopened(HostArgument(server->server(), databasePath, Operator, OperatorPassword));
     QVERIFY(reopened.isOpen());
     for (qsizetype index = 0; index < Settings; ++index)
         QCOMPARE(shown(*reopened, index), index < HeldSetting ? newText(index) : oldText(index));
+    reopened->findChild<QPushButton*>("ButtonAnnullaChiudi")->click();
+    reopened.destroy();
+
+    // With the link back, the next save attaches again, once, and writes all twelve.
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog.reports().size(), 1);
+    QCOMPARE(proxy->connectionsAccepted(), std::size_t(2));
+    dialog.destroy();
+    QCOMPARE(dialog.reports().size(), 1); // its end reports nothing
+    QCOMPARE(rows(), rowsWith(Settings));
 }
 
 void SlowLinkTest::endOnALinkGoneSilentIsReportedAndEndsTheProgram_data()
@@ -496,7 +506,9 @@ GRANT ALL ON COMMIT_STARTED TO CORVELLA;
     QCOMPARE(dialog.reports()[0].text,
              SavePrefix + "Esito del salvataggio di \"Porta per socket predefinita\" sconosciuto: la connessione si è "
                           "interrotta mentre il server lo confermava, l'impostazione può essere stata salvata o no; le "
-                          "impostazioni precedenti sono state salvate.\r\nError reading data from the connection.");
+                          "impostazioni precedenti sono state salvate, le successive non sono state tentate. Il "
+                          "prossimo salvataggio riapre la connessione e salva di nuovo tutte le impostazioni.\r\n"
+                          "Error reading data from the connection.");
     QVERIFY(dialog->isVisible());
     dialog->findChild<QPushButton*>("ButtonAnnullaChiudi")->click();
     dialog.destroy();

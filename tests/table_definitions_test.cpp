@@ -15,6 +15,7 @@
 #include "support/SampleSettings.h"
 #include "support/StartedDialog.h"
 
+#include "common/Exception.h"
 #include "dialog/SettingsCatalogue.h"
 #include "ibx/EIBError.h"
 #include "storage/SettingsTable.h"
@@ -121,6 +122,8 @@ private slots:
     void refusesWhatTheColumnsSetCannotHold_data();
     void refusesWhatTheColumnsSetCannotHold();
     void refusesASetItCannotConvert();
+    void insertsOnlyCodesTheColumnHoldsExactly_data();
+    void insertsOnlyCodesTheColumnHoldsExactly();
 
 private:
     QString createTabx(const QString& name, const QString& columns, int dialect,
@@ -595,6 +598,79 @@ void TableDefinitionsTest::refusesASetItCannotConvert()
     StartedDialog dialog(HostArgument(server->server(), path, "SYSDBA", server->password()));
     QVERIFY(!dialog.isOpen());
     QCOMPARE(dialog.reportTexts(), QStringList{"Error\nImpossibile inizializzare Corvella:\r\n" + refusal});
+}
+
+void TableDefinitionsTest::insertsOnlyCodesTheColumnHoldsExactly_data()
+{
+    QTest::addColumn<QString>("codice");
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<QString>("highestCode");
+    QTest::addColumn<QString>("refusal"); // empty: the next code is inserted
+    const auto refused = [](const QString& code, const QString& lowest, const QString& highest) {
+        return QString("Il codice successivo, %1, non è rappresentabile esattamente nella colonna CODICE (da %2 a "
+                       "%3): la riga non è stata inserita.")
+            .arg(code, lowest, highest);
+    };
+    QTest::newRow("SMALLINT, the last") << "SMALLINT" << 3 << "32766"
+                                        << "";
+    QTest::newRow("SMALLINT, past the last") << "SMALLINT" << 3 << "32767" << refused("32768", "-32768", "32767");
+    QTest::newRow("dialect 1, SMALLINT, past the last")
+        << "SMALLINT" << 1 << "32767" << refused("32768", "-32768", "32767");
+    QTest::newRow("NUMERIC(4,2), past the last whole") << "NUMERIC(4,2)" << 3 << "327" << refused("328", "-327", "327");
+    QTest::newRow("INTEGER, the last") << "INTEGER" << 3 << "2147483646"
+                                       << "";
+    QTest::newRow("INTEGER, past the last")
+        << "INTEGER" << 3 << "2147483647" << refused("2147483648", "-2147483648", "2147483647");
+    QTest::newRow("NUMERIC(9,2), past the last whole")
+        << "NUMERIC(9,2)" << 3 << "21474836" << refused("21474837", "-21474836", "21474836");
+    QTest::newRow("BIGINT, the last") << "BIGINT" << 3 << "9223372036854775806"
+                                      << "";
+    // MAX(CODICE) + 1 is a BIGINT too: the server refuses the sum before anything is inserted.
+    QTest::newRow("BIGINT, past the last")
+        << "BIGINT" << 3 << "9223372036854775807"
+        << "Integer overflow.  The result of an integer operation caused the most significant bit of the result to "
+           "carry.";
+    // In dialect 1 the sum is an INTEGER: the server refuses it likewise.
+    QTest::newRow("dialect 1, INTEGER, past the last")
+        << "INTEGER" << 1 << "2147483647"
+        << "arithmetic exception, numeric overflow, or string truncation\r\nnumeric value is out of range";
+    const QString doubleLowest = "-9007199254740991", doubleHighest = "9007199254740991";
+    QTest::newRow("dialect 1, NUMERIC(15,0), up to 2^53 - 1") << "NUMERIC(15,0)" << 1 << "9007199254740990"
+                                                              << "";
+    // From 2^53 on, the server's MAX(CODICE) + 1 in DOUBLE PRECISION may be MAX(CODICE) itself.
+    QTest::newRow("dialect 1, NUMERIC(15,0), 2^53")
+        << "NUMERIC(15,0)" << 1 << "9007199254740991" << refused("9007199254740992", doubleLowest, doubleHighest);
+    QTest::newRow("dialect 1, NUMERIC(15,0), past 2^53")
+        << "NUMERIC(15,0)" << 1 << "9007199254740992" << refused("9007199254740992", doubleLowest, doubleHighest);
+    QTest::newRow("DOUBLE PRECISION, 2^53")
+        << "DOUBLE PRECISION" << 3 << "9007199254740991" << refused("9007199254740992", doubleLowest, doubleHighest);
+    QTest::newRow("FLOAT, up to 2^24 - 1") << "FLOAT" << 3 << "16777214"
+                                           << "";
+    QTest::newRow("FLOAT, 2^24") << "FLOAT" << 3 << "16777215" << refused("16777216", "-16777215", "16777215");
+}
+
+// Refused before the insert is sent: the transaction is rolled back, nothing stored.
+void TableDefinitionsTest::insertsOnlyCodesTheColumnHoldsExactly()
+{
+    QFETCH(QString, codice);
+    QFETCH(int, dialect);
+    QFETCH(QString, highestCode);
+    QFETCH(QString, refusal);
+    const QString path =
+        createTabx("codes", "CODICE " + codice + ", NOME VARCHAR(100), TESTO VARCHAR(100), UTENTE INTEGER", dialect);
+    server->execSql(path, "INSERT INTO TABX (CODICE, NOME, UTENTE) VALUES (" + highestCode + ", 'Utente', 3);\n");
+    const QString codes = "SELECT CAST(CODICE AS VARCHAR(30)) FROM TABX ORDER BY CODICE;";
+    const QString before = server->querySql(path, codes);
+    auto database = Connect(*server, path);
+    if (refusal.isEmpty()) {
+        WriteSetting(*database, "Nuovo", "testo");
+        QCOMPARE(server->querySql(path, "SELECT COUNT(*) FROM TABX WHERE NOME = 'Nuovo' AND CODICE = " + highestCode +
+                                            " + 1;"),
+                 QString("1"));
+    } else {
+        QCOMPARE(FailureOf([&] { WriteSetting(*database, "Nuovo", "testo"); }), refusal);
+        QCOMPARE(server->querySql(path, codes), before);
+    }
 }
 
 QTEST_MAIN(TableDefinitionsTest)

@@ -365,8 +365,9 @@ pastes_what_1250_lacks() {
   put_on_clipboard 'São Łódź'
   xdo key --delay 30 Tab Tab Tab Tab ctrl+a ctrl+v
   xdo key Escape
-  expect_report "$save_failure" \
-    "Il testo dell'impostazione \"Magazzino predefinito\" contiene caratteri non rappresentabili: ã"
+  expect_report "$save_failure" "Salvataggio di \"Magazzino predefinito\" non riuscito: nessuna impostazione è stata \
+salvata, le successive non sono state tentate.
+Il testo dell'impostazione \"Magazzino predefinito\" contiene caratteri non rappresentabili: ã"
   window=$main
   focus "$main"
   click_annulla

@@ -79,12 +79,15 @@ Clock::time_point earliestPending(const Outbox& queue, Clock::time_point soonest
 
 } // namespace
 
-TLinkProxy::TLinkProxy(quint16 targetPort) : FTargetPort(targetPort)
+TLinkProxy::TLinkProxy(quint16 targetPort, quint16 port) : FTargetPort(targetPort)
 {
     FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (FListener < 0)
         fail("socket");
-    sockaddr_in address = loopback(0);
+    // The connections of a relay gone before may still linger on that port.
+    const int reuse = 1;
+    ::setsockopt(FListener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address = loopback(port);
     if (::bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(FListener, 16) != 0) {
         ::close(FListener);
         fail("listen");

@@ -18,7 +18,9 @@
 // destructor closes every socket and joins it.
 class TLinkProxy {
 public:
-    explicit TLinkProxy(quint16 targetPort); // listens on a free loopback port at once
+    // Listens on `port` at once, by default a free loopback port: a relay made again on
+    // the port of one that is gone brings the link back, as a server that restarted.
+    explicit TLinkProxy(quint16 targetPort, quint16 port = 0);
     ~TLinkProxy();
 
     TLinkProxy(const TLinkProxy&) = delete;

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 // Every modal message box shown while this object lives, as the operator saw it;
 // each is closed with its "OK" button, as the operator would.
 class ModalReports : public QObject {
@@ -20,6 +22,8 @@ public:
 
     ModalReports();
     QList<Report> reports;
+    // Called with each box as it shows, before it is closed, while set.
+    inline static std::function<void(QMessageBox&)> inspection;
 
 private:
     void closeVisibleReport();

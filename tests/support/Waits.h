@@ -60,7 +60,7 @@ private:
 
 // Another program's uncommitted update of one setting's row, on an attachment of its
 // own: a save waits at that row until the transaction ends, which release() and the
-// destructor do by rolling back.
+// destructor do by rolling back, and commit() by committing.
 class HeldRow {
 public:
     HeldRow(const FirebirdServer& server, const QString& databasePath, qsizetype index)
@@ -73,6 +73,12 @@ public:
     }
 
     void release() { FTransaction.reset(); }
+    // Ends the hold by committing the update instead.
+    void commit()
+    {
+        FTransaction->commit();
+        FTransaction.reset();
+    }
     // The other program's attachment, which sees what the server does meanwhile.
     ibx::TIBDatabase& database() { return *FDatabase; }
 
