@@ -573,8 +573,10 @@ void TableDefinitionsTest::refusesWhatTheColumnsSetCannotHold()
     dialog->findChild<QPushButton*>("btnChiudi")->click();
     QVERIFY(SaveEnded(*dialog));
     QCOMPARE(dialog.reportTexts(),
-             QStringList{"Error\nErrore durante il salvataggio automatico:\r\nIl testo dell'impostazione \"IP "
-                         "stampante predefinito\" contiene caratteri non rappresentabili: " +
+             QStringList{"Error\nErrore durante il salvataggio automatico:\r\nSalvataggio di \"IP stampante "
+                         "predefinito\" non riuscito: le impostazioni precedenti sono state salvate, le successive "
+                         "non sono state tentate.\r\nIl testo dell'impostazione \"IP stampante predefinito\" "
+                         "contiene caratteri non rappresentabili: " +
                          refused});
     QVERIFY(dialog->isVisible());
     QCOMPARE(server->querySql(path, "SELECT TESTO FROM TABX WHERE NOME = '" + settingName(Address) + "';"),
