@@ -62,6 +62,13 @@ QByteArray encode(const QString& text)
 namespace ClientText {
 namespace {
 
+// Whether iconv_open succeeded. Its failure value is (iconv_t)-1 by POSIX's own
+// definition, so the integer cast to a pointer is the interface's, not ours to avoid.
+bool Opened(iconv_t handle)
+{
+    return handle != iconv_t(-1); // NOLINT(performance-no-int-to-ptr)
+}
+
 // A conversion from UTF-8 to the locale's encoding, exact: no transliteration, a
 // character the encoding lacks fails it.
 class TLocaleEncoder {
@@ -71,13 +78,13 @@ public:
     TLocaleEncoder& operator=(const TLocaleEncoder&) = delete;
     ~TLocaleEncoder()
     {
-        if (FHandle != iconv_t(-1))
+        if (Opened(FHandle))
             iconv_close(FHandle);
     }
 
     std::optional<QByteArray> encode(const QString& text)
     {
-        if (FHandle == iconv_t(-1))
+        if (!Opened(FHandle))
             return std::nullopt;
         QByteArray utf8 = text.toUtf8();
         if (QStringDecoder(QStringDecoder::Utf8).decode(utf8) != text)
