@@ -1,6 +1,6 @@
 #include "SaveReports.h"
 
-#include "storage/StallWatchdog.h"
+#include "storage/WaitTimings.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ QString UnconfirmedReport(const QStringList& captions, int index, const QString&
 
 } // namespace
 
-QString SaveReport(const QStringList& captions, const TSaveOutcome& outcome)
+QString SaveReport(const QStringList& captions, const TSaveOutcome& outcome, std::chrono::milliseconds stalledAfter)
 {
     const int index = outcome.setting;
     const QString& message = outcome.message;
@@ -69,9 +69,9 @@ QString SaveReport(const QStringList& captions, const TSaveOutcome& outcome)
         return WithMessage(
             QStringLiteral("Il server non ha smesso di attendere dopo \"Interrompi\": stava salvando %1 nella tabella "
                            "TABX, che un'altra transazione può tenere riservata o bloccata (o la rete non risponde). "
-                           "Dopo %2 secondi la connessione è stata chiusa senza salvare %1: %3")
+                           "Dopo %2 la connessione è stata chiusa senza salvare %1: %3")
                     .arg(captions[index])
-                    .arg(TStallWatchdog::StalledAfter.count() / 1000)
+                    .arg(InSeconds(stalledAfter))
                     .arg(WhatWasSaved(captions, index)) +
                 SaveAgain,
             message);

@@ -6,13 +6,14 @@
 
 #include <QPushButton>
 
-TSaveWait::TSaveWait(TDatabaseController& database, const QStringList& captions, const TBusyLine& busyLine)
-    : FDatabase(database), FCaptions(captions), PanelSalvataggio(busyLine.PanelSalvataggio),
+TSaveWait::TSaveWait(TDatabaseController& database, const QStringList& captions, const TBusyLine& busyLine,
+                     const TWaitTimings& timings)
+    : FDatabase(database), FCaptions(captions), FTimings(timings), PanelSalvataggio(busyLine.PanelSalvataggio),
       waitSalvataggio(busyLine.waitSalvataggio), btnInterrompi(busyLine.btnInterrompi)
 {
     connect(btnInterrompi, &QPushButton::clicked, this, &TSaveWait::interrupt);
     FBusyLineDelay.setSingleShot(true);
-    FBusyLineDelay.setInterval(ShowBusyLineAfter);
+    FBusyLineDelay.setInterval(timings.showBusyLineAfter);
     connect(&FBusyLineDelay, &QTimer::timeout, this, &TSaveWait::showBusyLine);
     connect(&database, &TDatabaseController::reattaching, this, &TSaveWait::showReattaching);
     connect(&database, &TDatabaseController::writing, this, &TSaveWait::showWriting);
@@ -69,12 +70,13 @@ void TSaveWait::interrupt()
 void TSaveWait::writeEnded(const TSaveOutcome& outcome)
 {
     if (outcome.kind != TSaveOutcome::TKind::Saved) {
-        end(SaveReport(FCaptions, outcome));
+        end(SaveReport(FCaptions, outcome, FTimings.stalledAfter));
         return;
     }
     if (FFailureOnceWritten) {
         // Every text given has been written: the first one not taken failed.
-        end(SaveReport(FCaptions, {TSaveOutcome::TKind::Refused, FSettingsReached, *FFailureOnceWritten}));
+        end(SaveReport(FCaptions, {TSaveOutcome::TKind::Refused, FSettingsReached, *FFailureOnceWritten},
+                       FTimings.stalledAfter));
         return;
     }
     FStep = TStep::None;

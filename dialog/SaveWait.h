@@ -2,6 +2,8 @@
 
 #include "BusyLine.h"
 
+#include "storage/WaitTimings.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -17,7 +19,7 @@ struct TSaveOutcome;
 class TWaitIndicator;
 
 // The operator's side of a save, while the database thread writes: quiet at first;
-// from ShowBusyLineAfter on, the busy line in the bottom panel says which setting is
+// from showBusyLineAfter on (TWaitTimings), the busy line in the bottom panel says which setting is
 // being written, with "Interrompi", which asks the database to stop. It hears only the save's replies
 // and tells the dialog one outcome: saved(), or failed() with the message to report.
 class TSaveWait : public QObject {
@@ -26,7 +28,8 @@ class TSaveWait : public QObject {
 public:
     // `captions`: the settings as the operator knows them, in the order they are
     // written. `busyLine`: as the layout built it, hidden.
-    TSaveWait(TDatabaseController& database, const QStringList& captions, const TBusyLine& busyLine);
+    TSaveWait(TDatabaseController& database, const QStringList& captions, const TBusyLine& busyLine,
+              const TWaitTimings& timings);
     ~TSaveWait() override;
 
     // A save was just asked of the database. `failureOnceWritten`: why the texts after
@@ -51,14 +54,13 @@ private:
     void writeEnded(const TSaveOutcome& outcome);
     void end(const QString& failure);
 
-    static constexpr std::chrono::milliseconds ShowBusyLineAfter{500};
-
     // Where the save stands: quiet at first, then the busy line with "Interrompi",
     // then asked to stop.
     enum class TStep { None, Quiet, BusyLineShown, Interrupting };
 
     TDatabaseController& FDatabase;
     const QStringList FCaptions;
+    const TWaitTimings FTimings;
     QWidget* const PanelSalvataggio;
     TWaitIndicator* const waitSalvataggio; // its text, bar and seconds
     QPushButton* const btnInterrompi;

@@ -101,7 +101,8 @@ TBusyLine TfrmMain::CreateBusyLine(QWidget& panel)
     constexpr int BarGap = 1;
     constexpr int BarHeight = 5;
     const int textHeight = 2 * panel.fontMetrics().lineSpacing();
-    line.waitSalvataggio = new TWaitIndicator(QStringLiteral("Salvataggio"), line.PanelSalvataggio);
+    line.waitSalvataggio =
+        new TWaitIndicator(QStringLiteral("Salvataggio"), FTimings.showSecondsFrom, line.PanelSalvataggio);
     line.waitSalvataggio->label()->setWordWrap(true);
     line.waitSalvataggio->label()->setFixedHeight(textHeight);
     line.waitSalvataggio->layout()->setSpacing(BarGap);

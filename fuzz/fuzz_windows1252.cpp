@@ -2,12 +2,13 @@
 // Every byte string survives decode then encode unchanged. A text encodes exactly
 // when unrepresentableCharacters() finds nothing, and then decodes back to itself;
 // otherwise encode refuses with EIBError naming exactly the characters the code page
-// lacks, each once, in order of appearance.
+// lacks, each once, in order of appearance (by code point those that would not show).
 
 #include "Invariant.h"
 
 #include "common/Exception.h"
 #include "ibx/EIBError.h"
+#include "ibx/RefusedCharacters.h"
 #include "ibx/Windows1252.h"
 
 #include <cstddef>
@@ -46,13 +47,19 @@ void checkBytes(const QByteArray& bytes)
 
 void checkText(const QString& text)
 {
-    // What unrepresentableCharacters() must name, worked out character by character.
-    QList<uint> expected;
-    for (const uint character : text.toUcs4())
-        if (!isRepresentable(character) && !expected.contains(character))
-            expected << character;
+    // What unrepresentableCharacters() must name, worked out character by character: a
+    // surrogate pair is one character, an unpaired surrogate one of its own.
+    QString expected;
+    for (qsizetype index = 0; index < text.size();) {
+        const bool pair = text[index].isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate();
+        const QString character = text.mid(index, pair ? 2 : 1);
+        const uint code = pair ? QChar::surrogateToUcs4(text[index], text[index + 1]) : text[index].unicode();
+        if (!isRepresentable(code) && !expected.contains(character))
+            expected += character;
+        index += character.size();
+    }
     const QString refused = Windows1252::unrepresentableCharacters(text);
-    require(refused.toUcs4() == expected, "exactly the missing characters, each once, in order");
+    require(refused == expected, "exactly the missing characters, each once, in order");
 
     QByteArray encoded;
     QString failure;
@@ -66,7 +73,7 @@ void checkText(const QString& text)
         require(encoded.size() == text.size(), "one byte per character");
         require(Windows1252::decode(encoded) == text, "an encoded text decodes back to itself");
     } else {
-        require(failure.endsWith(refused), "the refusal names the characters");
+        require(failure.endsWith(ibx::DescribeRefusedCharacters(text, refused)), "the refusal names the characters");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "EIBError.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace ibx {
@@ -36,6 +37,17 @@ TFailureKind KindOf(const ISC_STATUS* status)
     }
 }
 
+// A line of the client's message. What the server says about its files, users and
+// objects comes as UTF-8, whatever the connection's character set; the rest (the
+// client's own texts, ASCII as a rule) in the code page. A line that reads as UTF-8 is
+// taken as UTF-8: a code-page text with accents almost never does.
+QString MessageLine(const QByteArray& line)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(line);
+    return utf8.hasError() ? CodePage::decode(line) : text;
+}
+
 } // namespace
 
 void ThrowInterrupted()
@@ -51,7 +63,7 @@ void CheckStatus(const ClientApi& api, const ISC_STATUS* status)
     const ISC_STATUS* cursor = status;
     char line[1024];
     while (api.interpret(line, sizeof line, &cursor) > 0)
-        lines << CodePage::decode(QByteArray(line));
+        lines << MessageLine(QByteArray(line));
     throw EIBError(lines.join(QStringLiteral("\r\n")), KindOf(status));
 }
 

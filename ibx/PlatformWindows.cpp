@@ -1,10 +1,11 @@
 // What the database layer does on Windows: the client library is looked for as
 // gds32.dll, then as the fbclient.dll shipped in the program's own folder, then as
-// fbclient.dll, and texts cross to the database in the system's ANSI code page as it
-// was when the program started.
+// fbclient.dll, and texts cross to the database, the attach's names and password
+// included, in the system's ANSI code page as it was when the program started.
 
 #include "ClientLibrary.h"
 #include "ClientSignals.h"
+#include "ClientText.h"
 #include "CodePage.h"
 #include "WindowsCodePage.h"
 #include "WindowsSearchPath.h"
@@ -108,4 +109,24 @@ QByteArray encode(const QString& text)
 }
 
 } // namespace CodePage
+
+// The client reads the attach's strings in the ANSI code page.
+namespace ClientText {
+
+QString encodingName()
+{
+    return QStringLiteral("tabella codici %1").arg(CodePage::number());
+}
+
+QString unrepresentableCharacters(const QString& text)
+{
+    return CodePage::unrepresentableCharacters(text);
+}
+
+QByteArray encode(const QString& text)
+{
+    return CodePage::encode(text);
+}
+
+} // namespace ClientText
 } // namespace ibx

@@ -2,8 +2,9 @@
 
 #include "ClientApi.h"
 #include "ClientSignals.h"
-#include "CodePage.h"
+#include "ClientText.h"
 #include "EIBError.h"
+#include "RefusedCharacters.h"
 
 #include <algorithm>
 #include <limits>
@@ -20,6 +21,18 @@ void appendItem(QByteArray& block, char item, const QByteArray& value)
     block += item;
     block += static_cast<char>(value.size());
     block += value;
+}
+
+// A string of the attach in the encoding the client reads it in, refused naming it
+// when a character cannot be encoded; a secret one without its characters.
+QByteArray attachText(const QString& text, const QString& what, bool secret = false)
+{
+    const QString refused = ClientText::unrepresentableCharacters(text);
+    if (refused.isEmpty())
+        return ClientText::encode(text);
+    const QString message =
+        QStringLiteral("%1 contiene caratteri non rappresentabili nella %2").arg(what, ClientText::encodingName());
+    throw EIBError(secret ? message : message + QStringLiteral(": ") + DescribeRefusedCharacters(text, refused));
 }
 
 // Gives SIGINT and SIGTERM their default actions back once the attach returns,
@@ -67,12 +80,8 @@ void TIBDatabase::release() noexcept
 QByteArray TIBDatabase::parameterBlock() const
 {
     QByteArray block(1, static_cast<char>(isc_dpb_version1));
-    appendItem(block, isc_dpb_user_name, CodePage::encode(FUserName));
-    // The encoder's refusal names the characters, which would show the password.
-    if (!CodePage::unrepresentableCharacters(FPassword).isEmpty())
-        throw EIBError(QStringLiteral("La password contiene caratteri non rappresentabili nella tabella codici %1")
-                           .arg(CodePage::number()));
-    appendItem(block, isc_dpb_password, CodePage::encode(FPassword));
+    appendItem(block, isc_dpb_user_name, attachText(FUserName, QStringLiteral("Il nome utente")));
+    appendItem(block, isc_dpb_password, attachText(FPassword, QStringLiteral("La password"), true));
     return block;
 }
 
@@ -82,7 +91,7 @@ void TIBDatabase::open()
         return;
     if (!FLibrary)
         FLibrary = ClientLibrary::load(FLibraryFileNames);
-    const QByteArray name = CodePage::encode(FDatabaseName);
+    const QByteArray name = attachText(FDatabaseName, QStringLiteral("Il nome del database"));
     // The attach takes the name's length as a short: a longer name would reach the
     // client wrapped, as the name of another database.
     if (name.size() > std::numeric_limits<short>::max())

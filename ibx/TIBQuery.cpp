@@ -1,5 +1,6 @@
 #include "TIBQuery.h"
 
+#include "CharacterSet.h"
 #include "ClientApi.h"
 #include "CodePage.h"
 #include "EIBError.h"
@@ -51,6 +52,18 @@ bool isText(const XSQLVAR& variable)
 bool isTextBlob(const XSQLVAR& variable)
 {
     return baseType(variable) == SQL_BLOB && (variable.sqlsubtype == isc_blob_text || variable.sqlsubtype == 0);
+}
+
+// With the connection's character set NONE the description gives the column's own:
+// in sqlsubtype for a text (its low byte; the high one is the collation), in sqlscale
+// for a text blob. A binary blob, and whatever is no text, has none: NONE.
+TCharacterSet characterSetOf(const XSQLVAR& variable)
+{
+    if (isText(variable))
+        return TCharacterSet(variable.sqlsubtype & 0xFF);
+    if (baseType(variable) == SQL_BLOB && variable.sqlsubtype == isc_blob_text)
+        return TCharacterSet(variable.sqlscale & 0xFF);
+    return TCharacterSet(0);
 }
 
 // A fixed-length text (CHAR) comes padded with blanks to its length, and the server
@@ -127,7 +140,9 @@ void TIBQuery::setSQL(const QStringList& lines)
 
 void TIBQuery::setParam(const QString& name, const QString& text)
 {
-    setParamBytes(name, CodePage::encode(text));
+    if (!FParameterNames.contains(name.toUpper()))
+        throw EIBError(QStringLiteral("Parameter %1 not found").arg(name));
+    FParamValues[name.toUpper()] = text;
 }
 
 void TIBQuery::setParamBytes(const QString& name, const QByteArray& bytes)
@@ -238,7 +253,14 @@ void TIBQuery::bindParameters()
             parameter.sqldata = data.data();
             continue;
         }
-        if (const auto* bytes = std::get_if<QByteArray>(&value->second)) {
+        // A text crosses in the parameter's own character set.
+        QByteArray encoded;
+        const QByteArray* bytes = std::get_if<QByteArray>(&value->second);
+        if (const auto* text = std::get_if<QString>(&value->second)) {
+            encoded = characterSetOf(parameter).encode(*text);
+            bytes = &encoded;
+        }
+        if (bytes) {
             if (baseType(parameter) == SQL_BLOB) {
                 // A blob has no declared length: nothing is too long for it.
                 if (!isTextBlob(parameter))
@@ -325,9 +347,9 @@ void TIBQuery::giveUpCursor() noexcept
                             static_cast<unsigned short>(DSQL_close));
 }
 
-int TIBQuery::columnIndex(const QString& name) const
+int TIBQuery::describedColumnIndex(const QString& name) const
 {
-    if (FDescriptors && !FEof) {
+    if (FDescriptors) {
         const Sqlda& columns = FDescriptors->columns;
         for (int index = 0; index < columns.described(); ++index) {
             const XSQLVAR& column = columns[index];
@@ -335,7 +357,15 @@ int TIBQuery::columnIndex(const QString& name) const
                 return index;
         }
     }
-    throw EIBError(QStringLiteral("Campo %1 non trovato nella riga corrente").arg(name));
+    return -1;
+}
+
+int TIBQuery::columnIndex(const QString& name) const
+{
+    const int index = FEof ? -1 : describedColumnIndex(name);
+    if (index < 0)
+        throw EIBError(QStringLiteral("Campo %1 non trovato nella riga corrente").arg(name));
+    return index;
 }
 
 std::optional<QByteArray> TIBQuery::fieldAsBytes(const QString& name) const
@@ -375,7 +405,16 @@ std::optional<QString> TIBQuery::fieldAsText(const QString& name) const
 
 QString TIBQuery::fieldText(const QString& name, const QByteArray& bytes) const
 {
-    return CodePage::decode(withoutPadding(FDescriptors->columns[columnIndex(name)], bytes));
+    const XSQLVAR& column = FDescriptors->columns[columnIndex(name)];
+    return characterSetOf(column).decode(withoutPadding(column, bytes));
+}
+
+TCharacterSet TIBQuery::columnCharacterSet(const QString& name) const
+{
+    const int index = describedColumnIndex(name);
+    if (index < 0)
+        throw EIBError(QStringLiteral("Campo %1 non trovato nell'istruzione").arg(name));
+    return characterSetOf(FDescriptors->columns[index]);
 }
 
 std::optional<qint64> TIBQuery::fieldAsInteger(const QString& name) const

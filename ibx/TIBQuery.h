@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ApiHandle.h"
+#include "CharacterSet.h"
 
 #include <QByteArray>
 #include <QString>
@@ -40,11 +41,13 @@ public:
     void setSQL(const QStringList& lines);
 
     // An unset parameter is NULL. Throws when the statement has no such parameter. A
-    // text is converted to the code page at once (CodePage.h); bytes go as they are,
-    // already in it. A text blob or a binary blob (sub types 1 and 0) takes either as
-    // a blob of the transaction, created when the statement executes. A text longer
-    // than its column is refused as the statement executes; blanks at the end of one
-    // for a CHAR column do not count, since the server pads what it stores anyway.
+    // text is converted when the statement executes, to the character set the
+    // statement's description gives the parameter (CharacterSet.h), and refused then
+    // when the set cannot hold it; bytes go as they are, already in that set. A text
+    // blob or a binary blob (sub types 1 and 0) takes either as a blob of the
+    // transaction, created when the statement executes. A text longer than its column
+    // is refused as the statement executes; blanks at the end of one for a CHAR column
+    // do not count, since the server pads what it stores anyway.
     void setParam(const QString& name, const QString& text);
     void setParamBytes(const QString& name, const QByteArray& bytes);
     void setParam(const QString& name, qint64 value);
@@ -64,10 +67,10 @@ public:
     bool eof() const { return FEof; }
     // The current row's value; std::nullopt for NULL. Text is a text column or a text
     // or binary blob, read whole; its bytes are as stored (a CHAR column's padded with
-    // blanks to its length), its text those bytes in the code page (a CHAR column's
-    // without the padding: fieldText). A whole number is any exact numeric column, or
-    // a floating-point one (a dialect-1 NUMERIC), whose value is whole; another value
-    // is refused.
+    // blanks to its length), its text those bytes read in the column's character set
+    // (a CHAR column's without the padding: fieldText). A whole number is any exact
+    // numeric column, or a floating-point one (a dialect-1 NUMERIC), whose value is
+    // whole; another value is refused.
     std::optional<QByteArray> fieldAsBytes(const QString& name) const;
     std::optional<QString> fieldAsText(const QString& name) const;
     // The text that bytes of the column, as fieldAsBytes gave them, stand for.
@@ -78,6 +81,9 @@ public:
     // same id at two readings means the same blob; another id says nothing of its
     // text. std::nullopt for NULL.
     std::optional<QByteArray> fieldAsRowBytes(const QString& name) const;
+    // The character set a column's text is held in, from the statement's description:
+    // known once the statement has executed, whether a row came or not.
+    TCharacterSet columnCharacterSet(const QString& name) const;
     // Closes the cursor. The transaction's end closes it too (TIBTransaction).
     void close();
 
@@ -97,13 +103,14 @@ private:
     void execute();
     void bindParameters();
     int columnIndex(const QString& name) const;
+    int describedColumnIndex(const QString& name) const; // -1 when there is none
 
     TIBDatabase& FDatabase;
     TIBTransaction& FTransaction;
     ApiHandle FHandle = 0;
     QString FText;
     QStringList FParameterNames;
-    std::map<QString, std::variant<QByteArray, qint64>> FParamValues;
+    std::map<QString, std::variant<QByteArray, QString, qint64>> FParamValues;
     std::unique_ptr<Descriptors> FDescriptors; // present while prepared
     bool FCursorOpen = false;
     bool FEof = true;

@@ -8,7 +8,7 @@
 #   firebird-server.sh start     <folder>                 start a new server, write <folder>/server.env;
 #                                                         FB_LOGIN=legacy: the old login only (below)
 #   firebird-server.sh create-db <folder> <dbfile> [sql]  create a database (dialect 3, or FB_SQL_DIALECT;
-#                                                         charset NONE, 8K pages)
+#                                                         default charset NONE, or FB_DEFAULT_CHARSET; 8K pages)
 #   firebird-server.sh sql       <folder> <dbfile> [sql]  run an SQL file (default stdin) as SYSDBA, bail on error
 #   firebird-server.sh restart   <folder>                 (re)start on the same port/password/databases
 #   firebird-server.sh stop      <folder>                 stop the server (TERM, after 10 s KILL)
@@ -27,6 +27,10 @@
 set -euo pipefail
 
 SELF=$(readlink -f "${BASH_SOURCE[0]}")
+# The server and isql in a UTF-8 locale whatever the caller's, so that both read a
+# database path with accents as UTF-8.
+export LC_ALL=C.UTF-8
+unset LOCPATH
 LEGACY_SECURITY_SQL=/usr/share/firebird/3.0/security.sql
 
 die() { echo "firebird-server.sh: $*" >&2; exit 1; }
@@ -365,8 +369,10 @@ cmd_create_db() {
   [ ! -e "$db" ] || die "database file already exists: $db"
   # A 4.0 server sees this machine's files only inside its own folder.
   [ -z "$FB_CHROOT" ] || [[ $db == "$FB_ROOT"/* ]] || die "a 4.0 server sees only its folder $FB_ROOT, not $db"
-  printf "set sql dialect %d;\ncreate database '%s' page_size 8192 default character set NONE;\ncommit;\n" \
-      "${FB_SQL_DIALECT:-3}" "$(sql_quote "$FB_SERVER:$db")" | client_isql >&2 \
+  local charset=${FB_DEFAULT_CHARSET:-NONE}
+  [[ $charset =~ ^[A-Za-z0-9_]+$ ]] || die "not a character set name: $charset"
+  printf "set sql dialect %d;\ncreate database '%s' page_size 8192 default character set %s;\ncommit;\n" \
+      "${FB_SQL_DIALECT:-3}" "$(sql_quote "$FB_SERVER:$db")" "$charset" | client_isql >&2 \
     || die "creating $db failed"
   if [ $# -eq 3 ]; then
     client_isql -i "$3" "$FB_SERVER:$db" || die "script $3 failed on $db"

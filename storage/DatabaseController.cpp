@@ -1,11 +1,13 @@
 #include "DatabaseController.h"
 
 #include "DatabaseJob.h"
+#include "WaitTimings.h"
 
 using namespace std::chrono_literals;
 
-TDatabaseController::TDatabaseController(const QStringList& clientLibrary)
-    : FThread(std::make_unique<QThread>()), FJob(new TDatabaseJob(clientLibrary)), FWatchdog(FJob->watchdog())
+TDatabaseController::TDatabaseController(const QStringList& clientLibrary, std::chrono::milliseconds stalledAfter)
+    : FThread(std::make_unique<QThread>()), FJob(new TDatabaseJob(clientLibrary, stalledAfter)),
+      FWatchdog(FJob->watchdog())
 {
     qRegisterMetaType<TSaveOutcome>();
     qRegisterMetaType<QList<TSettingLabel>>();
@@ -71,13 +73,13 @@ std::optional<QString> TDatabaseController::close()
     const auto detach = std::make_shared<TDetachRequest>();
     emit detachRequested(detach);
     const bool droppedBefore = FWatchdog.aborted();
-    for (std::chrono::milliseconds left = TStallWatchdog::StalledAfter; left > 0ms;
+    for (std::chrono::milliseconds left = FWatchdog.stalledAfter(); left > 0ms;
          left = FWatchdog.abortWhenStalled(requested))
         if (detach->done.tryAcquire(1, int(left.count())))
             return detach->failure;
-    const QString stalled = QStringLiteral("Il server non ha confermato la chiusura della connessione entro %1 "
-                                           "secondi: la connessione è stata interrotta.")
-                                .arg(TStallWatchdog::StalledAfter.count() / 1000);
+    const QString stalled = QStringLiteral("Il server non ha confermato la chiusura della connessione entro %1: la "
+                                           "connessione è stata interrotta.")
+                                .arg(InSeconds(FWatchdog.stalledAfter()));
     if (!FWatchdog.aborted()) {
         FCloseLeftWaiting = true;
         return stalled;

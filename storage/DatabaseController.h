@@ -27,7 +27,9 @@ class TDatabaseController : public QObject {
     Q_OBJECT
 
 public:
-    explicit TDatabaseController(const QStringList& clientLibrary);
+    // `stalledAfter`: how long a client call may stay outstanding once it is waited on
+    // (TWaitTimings::stalledAfter).
+    TDatabaseController(const QStringList& clientLibrary, std::chrono::milliseconds stalledAfter);
     // Waits for the request in progress, frees the attachment on its own thread
     // (detaching without a report), then ends the thread; after a close that left the
     // detach waiting, leaves that thread to the end of the process.
@@ -44,7 +46,7 @@ public:
     void load(const QStringList& names);
     // Writes the texts as TDatabaseJob::save does: writing() for each setting, then
     // saveEnded(). Once interrupted, an attach
-    // again that has not returned within TStallWatchdog::StalledAfter is given up.
+    // again that has not returned within stalledAfter is given up.
     void save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
     // Detaches when attached and waits for it, for as long as the stall watchdog allows
     // from now; the failure's message, the program's own when the server did not
@@ -60,7 +62,7 @@ public:
     // between the statements of one, rolling that setting back. A statement that the
     // server is executing (waiting at a locked row) is cancelled there. The save ends
     // as interrupted, naming the setting it did not write; after
-    // TStallWatchdog::StalledAfter without an answer, the connection is dropped.
+    // stalledAfter without an answer, the connection is dropped.
     void interrupt();
 
 signals:

@@ -1,11 +1,12 @@
 #include "DatabaseJob.h"
 
+#include "WaitTimings.h"
 #include "common/Exception.h"
 
 #include "ibx/EIBError.h"
 
-TDatabaseJob::TDatabaseJob(const QStringList& clientLibrary)
-    : FDatabase(std::make_unique<ibx::TIBDatabase>(clientLibrary)), FWatchdog(*FDatabase)
+TDatabaseJob::TDatabaseJob(const QStringList& clientLibrary, std::chrono::milliseconds stalledAfter)
+    : FDatabase(std::make_unique<ibx::TIBDatabase>(clientLibrary)), FWatchdog(*FDatabase, stalledAfter)
 {
 }
 
@@ -103,10 +104,9 @@ bool TDatabaseJob::attachAgain()
     attach->database = FDatabase->sameLogin();
     FWatchdog.attachAgain(attach);
     if (attach->state == TAttachAgain::GivenUp) {
-        emit saveEnded(
-            {TSaveOutcome::TKind::NotAttached, 0,
-             QStringLiteral("Il server non ha risposto entro %1 secondi: la connessione non è stata riaperta.")
-                 .arg(TStallWatchdog::StalledAfter.count() / 1000)});
+        emit saveEnded({TSaveOutcome::TKind::NotAttached, 0,
+                        QStringLiteral("Il server non ha risposto entro %1: la connessione non è stata riaperta.")
+                            .arg(InSeconds(FWatchdog.stalledAfter()))});
         return false;
     }
     if (attach->failure) {

@@ -30,7 +30,8 @@ class TDatabaseJob : public QObject {
     Q_OBJECT
 
 public:
-    explicit TDatabaseJob(const QStringList& clientLibrary);
+    // `stalledAfter`: the stall watchdog's limit (TWaitTimings::stalledAfter).
+    TDatabaseJob(const QStringList& clientLibrary, std::chrono::milliseconds stalledAfter);
     // Frees the attachment, detaching without a report.
     ~TDatabaseJob() override;
 

@@ -2,7 +2,7 @@
 
 #include "common/Exception.h"
 
-#include "ibx/CodePage.h"
+#include "ibx/CharacterSet.h"
 #include "ibx/EIBError.h"
 #include "ibx/RefusedCharacters.h"
 #include "ibx/TIBDatabase.h"
@@ -36,9 +36,9 @@ const QStringList InsertStatement = {
     QStringLiteral("VALUES (:CODICE, :NOME, :TESTO, NULL)"),
 };
 
-void RefuseUnrepresentable(const TSettingLabel& label, const QString& text)
+void RefuseUnrepresentable(const TSettingLabel& label, const QString& text, const ibx::TCharacterSet& characterSet)
 {
-    const QString refused = ibx::CodePage::unrepresentableCharacters(text);
+    const QString refused = characterSet.unrepresentableCharacters(text);
     if (refused.isEmpty())
         return;
     if (label.masked)
@@ -122,21 +122,30 @@ void TSettingsWriter::Write(const QString& settingName, const QString& text)
 
 void TSettingsWriter::Write(const QString& settingName, const QString& text, const TSettingLabel& label)
 {
-    RefuseUnrepresentable(label, text);
-    WriteBytes(settingName, ibx::CodePage::encode(text));
+    Store(
+        settingName,
+        [&](const ibx::TCharacterSet& characterSet) {
+            RefuseUnrepresentable(label, text, characterSet);
+            return characterSet.encode(text);
+        },
+        nullptr);
 }
 
 void TSettingsWriter::WriteBytes(const QString& settingName, const QByteArray& bytes)
 {
-    Store(settingName, bytes, nullptr);
+    Store(
+        settingName, [&](const ibx::TCharacterSet&) { return bytes; }, nullptr);
 }
 
 bool TSettingsWriter::WriteBack(const QString& settingName, const TStoredText& read)
 {
-    return Store(settingName, read.bytes, &read.state);
+    return Store(
+        settingName, [&](const ibx::TCharacterSet&) { return read.bytes; }, &read.state);
 }
 
-bool TSettingsWriter::Store(const QString& settingName, const QByteArray& bytes, const TStoredState* unlessChangedFrom)
+bool TSettingsWriter::Store(const QString& settingName,
+                            const std::function<QByteArray(const ibx::TCharacterSet&)>& bytesIn,
+                            const TStoredState* unlessChangedFrom)
 {
     TIBTransactionScope transaction(FTransaction);
 
@@ -145,6 +154,8 @@ bool TSettingsWriter::Store(const QString& settingName, const QByteArray& bytes,
     lookup.open();
     const TStoredState stored = StateOf(lookup);
     lookup.close();
+    // TESTO's character set comes with the lookup's description.
+    const QByteArray bytes = bytesIn(lookup.columnCharacterSet(QStringLiteral("TESTO")));
 
     if (unlessChangedFrom && stored != *unlessChangedFrom) {
         // Only read: a commit that goes unanswered loses nothing.

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace ibx {
@@ -37,11 +38,12 @@ struct TStoredState {
     bool operator==(const TStoredState&) const = default;
 };
 
-// A setting as read: its TESTO's bytes, and the text the code page shows for them
-// (without the blanks that pad a CHAR column's value). The text may stand for other
-// bytes (a byte sequence a double-byte or UTF-8 code page has no character for reads
-// as a replacement character; the padding), so a save that finds the text unchanged
-// writes these very bytes back.
+// A setting as read: its TESTO's bytes, and the text they show in TESTO's character
+// set (ibx/CharacterSet.h: UTF-8, a single-byte set, or the code page for NONE),
+// without the blanks that pad a CHAR column's value. The text may stand for other
+// bytes (a byte sequence the set has no character for reads as a replacement
+// character; the padding), so a save that finds the text unchanged writes these very
+// bytes back.
 struct TStoredText {
     QString text;
     QByteArray bytes;
@@ -90,8 +92,8 @@ public:
     TSettingsWriter& operator=(const TSettingsWriter&) = delete;
 
     // Updates every global row of the setting, or inserts one with the next free
-    // code. A text with characters the database's code page cannot hold is refused
-    // before anything is sent, rather than stored altered; the refusal names the
+    // code. A text with characters TESTO's character set cannot hold is refused
+    // before any of it is written, rather than stored altered; the refusal names the
     // setting by its label (by its name when none is given).
     void Write(const QString& settingName, const QString& text);
     void Write(const QString& settingName, const QString& text, const TSettingLabel& label);
@@ -105,8 +107,10 @@ public:
     bool WriteBack(const QString& settingName, const TStoredText& read);
 
 private:
-    // Writes unless `unlessChangedFrom` is given and the setting no longer stands so.
-    bool Store(const QString& settingName, const QByteArray& bytes, const TStoredState* unlessChangedFrom);
+    // Writes unless `unlessChangedFrom` is given and the setting no longer stands so,
+    // with the bytes made from TESTO's character set once the lookup has told it.
+    bool Store(const QString& settingName, const std::function<QByteArray(const ibx::TCharacterSet&)>& bytesIn,
+               const TStoredState* unlessChangedFrom);
     ibx::TIBQuery& QueryFor(std::optional<ibx::TIBQuery>& query, const QStringList& lines);
 
     ibx::TIBDatabase& FDatabase;

@@ -18,7 +18,10 @@ bool TAttachAgain::decide(TState outcome)
     return true;
 }
 
-TStallWatchdog::TStallWatchdog(ibx::TIBDatabase& database) : FDatabase(database) {}
+TStallWatchdog::TStallWatchdog(ibx::TIBDatabase& database, std::chrono::milliseconds stalledAfter)
+    : FDatabase(database), FStalledAfter(stalledAfter)
+{
+}
 
 void TStallWatchdog::rearm()
 {
@@ -39,7 +42,7 @@ std::chrono::milliseconds TStallWatchdog::abortWhenStalled(std::chrono::steady_c
         const std::lock_guard lock(FAttachMutex);
         if (FAttach) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                std::max(FAttach->began, since) + StalledAfter - std::chrono::steady_clock::now());
+                std::max(FAttach->began, since) + FStalledAfter - std::chrono::steady_clock::now());
             if (left > 0ms)
                 return left;
             FAttach->decide(TAttachAgain::GivenUp);
@@ -48,8 +51,8 @@ std::chrono::milliseconds TStallWatchdog::abortWhenStalled(std::chrono::steady_c
     }
     const auto call = FDatabase.callInProgressSince();
     if (!call)
-        return StalledAfter;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::max(*call, since) + StalledAfter -
+        return FStalledAfter;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::max(*call, since) + FStalledAfter -
                                                                    std::chrono::steady_clock::now());
     if (left > 0ms)
         return left;

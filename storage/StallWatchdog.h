@@ -34,11 +34,13 @@ struct TAttachAgain {
 // learns from it why a call failed.
 class TStallWatchdog {
 public:
-    explicit TStallWatchdog(ibx::TIBDatabase& database);
+    // `stalledAfter`: how long a client call may stay outstanding once it is waited on
+    // (TWaitTimings::stalledAfter).
+    TStallWatchdog(ibx::TIBDatabase& database, std::chrono::milliseconds stalledAfter);
     TStallWatchdog(const TStallWatchdog&) = delete;
     TStallWatchdog& operator=(const TStallWatchdog&) = delete;
 
-    static constexpr std::chrono::milliseconds StalledAfter{3000};
+    std::chrono::milliseconds stalledAfter() const { return FStalledAfter; }
 
     // A save begins: not interrupted, and a connection dropped before is attached again
     // by it, so its calls may stall anew.
@@ -50,10 +52,10 @@ public:
     bool aborted() const { return FAborted; }
 
     // A link that no longer answers: once one client call, or an attach again, has been
-    // outstanding for StalledAfter, counted from its start or from `since` if that is
+    // outstanding for stalledAfter, counted from its start or from `since` if that is
     // later, the connection is dropped and that call fails with the client's message
     // (the attach again is given up). Returns how long until the call in progress
-    // reaches that (StalledAfter when none runs), or zero once the connection has been
+    // reaches that (stalledAfter when none runs), or zero once the connection has been
     // dropped, or once it is due and the client cannot drop it (TIBDatabase::canCancel):
     // that call then waits for the network.
     std::chrono::milliseconds abortWhenStalled(std::chrono::steady_clock::time_point since);
@@ -65,6 +67,7 @@ public:
 
 private:
     ibx::TIBDatabase& FDatabase;
+    const std::chrono::milliseconds FStalledAfter;
     std::atomic<bool> FAborted = false;
     std::mutex FAttachMutex;
     std::shared_ptr<TAttachAgain> FAttach; // while a save attaches again

@@ -8,6 +8,7 @@
 #include "support/FirebirdServer.h"
 
 #include "common/Exception.h"
+#include "ibx/CharacterSet.h"
 #include "ibx/CodePage.h"
 #include "ibx/EIBError.h"
 #include "ibx/NamedParameters.h"
@@ -39,6 +40,7 @@ private slots:
     void reexecutesWithTheDescribedTypes_data();
     void reexecutesWithTheDescribedTypes();
     void everyByteSurvivesTheServer();
+    void singleByteSetsReadAsTheServerReadsThem();
     void serverFailureCarriesTheInterpretedLines();
 
 private:
@@ -312,6 +314,64 @@ void ClientLayerTest::everyByteSurvivesTheServer()
     query.setParam("S", text);
     query.open();
     QCOMPARE(query.fieldAsText("S"), std::optional<QString>(text));
+}
+
+// Every single-byte set the server knows, byte by byte: the text the client layer
+// reads for a column of that set is the one the server itself gives on converting it
+// to UTF8, once the bytes the set leaves undefined are left out of both (the server
+// makes them U+0000, or drops them; they read as U+FFFD here), and every defined byte
+// is written back as itself. ASCII has no upper half (the
+// server refuses its bytes 0x80 and up); NEXT and CYRL are refused, naming them.
+void ClientLayerTest::singleByteSetsReadAsTheServerReadsThem()
+{
+    auto database = Connect(*server, databasePath);
+    TIBTransaction transaction(*database);
+    transaction.start();
+    QList<std::pair<qint64, QString>> sets;
+    {
+        TIBQuery catalogue(*database, transaction);
+        catalogue.setSQL({"SELECT RDB$CHARACTER_SET_ID AS ID, TRIM(RDB$CHARACTER_SET_NAME) AS NAME",
+                          "FROM RDB$CHARACTER_SETS WHERE RDB$BYTES_PER_CHARACTER = 1 AND RDB$CHARACTER_SET_ID > 2",
+                          "ORDER BY RDB$CHARACTER_SET_ID"});
+        for (catalogue.open(); !catalogue.eof(); catalogue.next())
+            sets.append({*catalogue.fieldAsInteger("ID"), *catalogue.fieldAsText("NAME")});
+    }
+    QVERIFY(sets.size() > 30);
+    QByteArray upperHalf;
+    for (int byte = 0x80; byte < 0x100; ++byte)
+        upperHalf += static_cast<char>(byte);
+    const QString bytes = QString::fromLatin1(upperHalf.toHex());
+    QStringList refused;
+    for (const auto& [id, name] : sets) {
+        const TCharacterSet characterSet(static_cast<int>(id));
+        QCOMPARE(characterSet.name(), name);
+        TIBQuery query(*database, transaction);
+        query.setSQL({QString("SELECT CAST(x'%1' AS VARCHAR(128) CHARACTER SET %2) AS MINE,").arg(bytes, name),
+                      QString("CAST(CAST(x'%1' AS VARCHAR(128) CHARACTER SET %2) AS VARCHAR(512) CHARACTER SET UTF8) "
+                              "AS SERVERS FROM RDB$DATABASE")
+                          .arg(bytes, name)});
+        query.open();
+        const QString servers = QString::fromUtf8(*query.fieldAsBytes("SERVERS")).remove(QChar(0));
+        try {
+            const QString mine = *query.fieldAsText("MINE");
+            QVERIFY2(QString(mine).remove(QChar::ReplacementCharacter) == servers,
+                     qPrintable(name + ": " + mine + " / " + servers));
+            QString defined;
+            QByteArray definedBytes;
+            for (qsizetype index = 0; index < mine.size(); ++index)
+                if (mine[index] != QChar::ReplacementCharacter) {
+                    defined += mine[index];
+                    definedBytes += upperHalf[index];
+                }
+            QVERIFY2(characterSet.encode(defined) == definedBytes, qPrintable(name));
+        } catch (const EIBError& failure) {
+            QVERIFY2(QString::fromStdString(failure.what()).startsWith("Il set di caratteri " + name + " "),
+                     failure.what());
+            refused << name;
+        }
+        query.close();
+    }
+    QCOMPARE(refused, (QStringList{"NEXT", "CYRL"}));
 }
 
 void ClientLayerTest::serverFailureCarriesTheInterpretedLines()

@@ -32,6 +32,9 @@ const QString StrangerPassword = "Estraneo 4$Qm2";
 const QString Fragment = "FRAMMENTO";
 const QString FragmentPassword = "xdbpasswordx 5%Rn3";
 const QString StartPrefix = "Impossibile inizializzare Corvella:\r\n";
+// Accented, with characters of code page 1252 only, as installations have them.
+const QString AccentedUser = "MÜLLER";
+const QString AccentedPassword = "pàss Çé 8#Kq1";
 
 // The password, or any four characters running in it, shown in the text.
 bool shows(const QString& text, const QString& password)
@@ -64,12 +67,17 @@ private slots:
     void openDialogShowsThePasswordNowhere();
     void failedStartNeverShowsThePassword_data();
     void failedStartNeverShowsThePassword();
+    void accentedLoginAndPathOpenTheDialog_data();
+    void accentedLoginAndPathOpenTheDialog();
+    void localeWithoutTheCharactersRefusesThem_data();
+    void localeWithoutTheCharactersRefusesThem();
 
 private:
     qint64 attachmentsOf(qint64 pid);
 
     std::unique_ptr<FirebirdServer> server;
     QString databasePath;
+    QString accentedPath; // the database's file name has accented letters
 };
 
 void PasswordTest::initTestCase()
@@ -78,7 +86,10 @@ void PasswordTest::initTestCase()
     server->createUser(Operator, OperatorPassword);
     server->createUser(Stranger, StrangerPassword);
     server->createUser(Fragment, FragmentPassword);
-    databasePath = server->createDatabase("password.fdb", RecommendedSchema() + "GRANT ALL ON TABX TO CORVELLA;");
+    server->createUser(AccentedUser, AccentedPassword);
+    databasePath = server->createDatabase("password.fdb", RecommendedSchema() + "GRANT ALL ON TABX TO CORVELLA;\n" +
+                                                              "GRANT ALL ON TABX TO \"" + AccentedUser + "\";");
+    accentedPath = server->createDatabase("perché-città.fdb", RecommendedSchema() + "GRANT ALL ON TABX TO CORVELLA;");
 }
 
 void PasswordTest::cleanupTestCase()
@@ -180,17 +191,22 @@ void PasswordTest::failedStartNeverShowsThePassword_data()
     row("unknown database", here, "nessuno.fdb", Operator, OperatorPassword.toUtf8(),
         "I/O error during \"open\" operation for file \"nessuno.fdb\"\r\nError while trying to open file\r\nNo such "
         "file or directory");
+    // The server's message quotes the path as UTF-8.
+    row("unknown database with accented letters", here, "perché-Łódź.fdb", Operator, OperatorPassword.toUtf8(),
+        "I/O error during \"open\" operation for file \"perché-Łódź.fdb\"\r\nError while trying to open file\r\nNo "
+        "such file or directory");
     row("no server on the port", closedPort, databasePath, Operator, OperatorPassword.toUtf8(),
         "Unable to complete network request to host \"127.0.0.1\".\r\nFailed to establish a connection.");
+    // Sent in the locale's UTF-8, as the client reads it: the server refuses the login.
     row("password with characters code page 1252 lacks", here, databasePath, Operator,
         QString("Пароль 秘密 7#Wv9!").toUtf8(),
-        "La password contiene caratteri non rappresentabili nella tabella codici 1252");
+        "Your user name and password are not defined. Ask your database administrator to set up a Firebird login.");
     row("password longer than a login takes", here, databasePath, Operator, QByteArray(300, 'p') + "7#Wv9!",
         "Parametro del database troppo lungo (306 byte, al massimo 255)");
     row("password whose bytes are not UTF-8", here, databasePath, Operator,
         "Se\xffgr\xc3"
         "eto 7#Wv9!",
-        "La password contiene caratteri non rappresentabili nella tabella codici 1252");
+        "Your user name and password are not defined. Ask your database administrator to set up a Firebird login.");
     // A login refusal names the password field, so this one logs in and is refused TABX.
     row("password holding a keyword-looking fragment", here, databasePath, Fragment, FragmentPassword.toUtf8(),
         "no permission for SELECT access to TABLE TABX");
@@ -214,6 +230,77 @@ void PasswordTest::failedStartNeverShowsThePassword()
     QVERIFY(!shows(QString::fromUtf8(start.programOutput), readable));
     // Gone from the argument's memory, byte for byte, the rest of it kept.
     QCOMPARE(start.argumentMemory, QByteArray(argument).replace(password, QByteArray(password.size(), 'x')));
+}
+
+void PasswordTest::accentedLoginAndPathOpenTheDialog_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accentedFile");
+    QTest::newRow("accented user name and password") << AccentedUser << AccentedPassword << false;
+    QTest::newRow("database path with accented letters") << Operator << OperatorPassword << true;
+}
+
+// The client reads the attach's strings in the locale's encoding (UTF-8 here), not as
+// code page 1252 bytes; the password leaves the process list all the same.
+void PasswordTest::accentedLoginAndPathOpenTheDialog()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, accentedFile);
+    const QString argument = HostArgument(server->server(), accentedFile ? accentedPath : databasePath, user, password);
+    OffscreenProgram program(argument);
+    QVERIFY2(program.waitForWindow(), program.output().constData());
+    QCOMPARE(program.reports(), QStringList());
+    // Through isql: the user's name is held as UTF-8.
+    QCOMPARE(server->querySql(databasePath, QString("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1 "
+                                                    "AND MON$USER = '%2';")
+                                                .arg(program.pid())
+                                                .arg(user)),
+             QString(accentedFile ? "0" : "1"));
+    const QList<QByteArray> arguments = procFile(program.pid(), "cmdline");
+    QVERIFY(arguments.size() >= 2);
+    const QByteArray passwordBytes = password.toUtf8(); // overwritten byte for byte
+    QCOMPARE(arguments[1], argument.toUtf8().replace(passwordBytes, QByteArray(passwordBytes.size(), 'x')));
+    program.kill();
+}
+
+void PasswordTest::localeWithoutTheCharactersRefusesThem_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accentedFile");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("accented user name") << AccentedUser << AccentedPassword << false
+                                        << "Il nome utente contiene caratteri non rappresentabili nella codifica "
+                                           "ANSI_X3.4-1968 della sessione: Ü";
+    QTest::newRow("accented password") << Operator << AccentedPassword << false
+                                       << "La password contiene caratteri non rappresentabili nella codifica "
+                                          "ANSI_X3.4-1968 della sessione";
+    QTest::newRow("database path with accented letters")
+        << Operator << OperatorPassword << true
+        << "Il nome del database contiene caratteri non rappresentabili nella codifica ANSI_X3.4-1968 della "
+           "sessione: éà";
+}
+
+// In a locale whose encoding is ASCII (no UTF-8 locale to switch to: LOCPATH leads
+// nowhere), what the client could not read is refused before the attach, naming the
+// string and never the password's characters. Run by the entry that sets that locale.
+void PasswordTest::localeWithoutTheCharactersRefusesThem()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, accentedFile);
+    QFETCH(QString, message);
+    if (qEnvironmentVariable("LC_ALL") != "C" || !qEnvironmentVariableIsSet("LOCPATH"))
+        QSKIP("needs LC_ALL=C and LOCPATH without locales (the entry password_test_ascii_locale)");
+    const FailedStart start = StartBothWays(
+        {HostArgument(server->server(), accentedFile ? accentedPath : databasePath, user, password).toUtf8()});
+    const QStringList expected{"Error\n" + StartPrefix + message};
+    QVERIFY(!start.dialogReady);
+    QCOMPARE(start.dialogReports, expected);
+    QCOMPARE(start.programReports, expected);
+    QCOMPARE(start.programExitCode, 1);
 }
 
 QTEST_MAIN(PasswordTest)

@@ -117,6 +117,11 @@ private slots:
     void dialogKeepsTextsOfAnyLengthWhole();
     void refusesWhatIsNoWholeCodeOrNoText_data();
     void refusesWhatIsNoWholeCodeOrNoText();
+    void holdsTextsInTheColumnsCharacterSet_data();
+    void holdsTextsInTheColumnsCharacterSet();
+    void refusesWhatTheColumnsSetCannotHold_data();
+    void refusesWhatTheColumnsSetCannotHold();
+    void refusesASetItCannotConvert();
     void insertsOnlyCodesTheColumnHoldsExactly_data();
     void insertsOnlyCodesTheColumnHoldsExactly();
 
@@ -141,11 +146,8 @@ void TableDefinitionsTest::cleanupTestCase()
 QString TableDefinitionsTest::createTabx(const QString& name, const QString& columns, int dialect,
                                          const QString& defaultCharacterSet)
 {
-    // The columns take the database's default character set as they are created.
     return server->createDatabase(QString("%1-%2.fdb").arg(++databases).arg(name),
-                                  "ALTER DATABASE SET DEFAULT CHARACTER SET " + defaultCharacterSet +
-                                      ";\nCOMMIT;\nCREATE TABLE TABX (" + columns + ");\nCOMMIT;\n",
-                                  dialect);
+                                  "CREATE TABLE TABX (" + columns + ");\nCOMMIT;\n", dialect, defaultCharacterSet);
 }
 
 void TableDefinitionsTest::loadsAndSavesEveryDefinition_data()
@@ -463,6 +465,141 @@ void TableDefinitionsTest::refusesWhatIsNoWholeCodeOrNoText()
     auto database = Connect(*server, path);
     QCOMPARE(FailureOf<ibx::EIBError>([&] { WriteSetting(*database, "Nuovo", "testo"); }), message);
     QCOMPARE(server->querySql(path, "SELECT COUNT(*) FROM TABX;"), QString("1"));
+}
+
+void TableDefinitionsTest::holdsTextsInTheColumnsCharacterSet_data()
+{
+    QTest::addColumn<QString>("database"); // its default character set
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("stored"); // by another client, on a UTF8 connection
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("typedBytes");
+
+    const QString unicode = "Città € Łódź 日本", typedUnicode = "perché ✓ Œ";
+    const QByteArray typedUtf8 = typedUnicode.toUtf8();
+    QTest::newRow("VARCHAR CHARACTER SET UTF8")
+        << "NONE"
+        << "VARCHAR(100) CHARACTER SET UTF8" << unicode << typedUnicode << typedUtf8;
+    QTest::newRow("VARCHAR CHARACTER SET UNICODE_FSS")
+        << "NONE"
+        << "VARCHAR(100) CHARACTER SET UNICODE_FSS" << unicode << typedUnicode << typedUtf8;
+    QTest::newRow("a UTF8 database's VARCHAR") << "UTF8"
+                                               << "VARCHAR(100)" << unicode << typedUnicode << typedUtf8;
+    QTest::newRow("a UTF8 database's BLOB SUB_TYPE TEXT")
+        << "UTF8"
+        << "BLOB SUB_TYPE TEXT" << unicode << typedUnicode << typedUtf8;
+    QTest::newRow("VARCHAR CHARACTER SET ISO8859_1") << "NONE"
+                                                     << "VARCHAR(100) CHARACTER SET ISO8859_1"
+                                                     << "Città ©"
+                                                     << "perché ± ÿ" << QByteArray::fromHex("7065726368E920B120FF");
+    QTest::newRow("VARCHAR CHARACTER SET ISO8859_1 with a collation")
+        << "NONE"
+        << "VARCHAR(100) CHARACTER SET ISO8859_1 COLLATE IT_IT"
+        << "Città ©"
+        << "perché ± ÿ" << QByteArray::fromHex("7065726368E920B120FF");
+    QTest::newRow("VARCHAR CHARACTER SET WIN1250") << "NONE"
+                                                   << "VARCHAR(100) CHARACTER SET WIN1250"
+                                                   << "Łódź"
+                                                   << "Kraków ść €" << QByteArray::fromHex("4B72616BF377209CE62080");
+    QTest::newRow("BLOB SUB_TYPE TEXT CHARACTER SET WIN1250")
+        << "NONE"
+        << "BLOB SUB_TYPE TEXT CHARACTER SET WIN1250"
+        << "Łódź"
+        << "Kraków ść €" << QByteArray::fromHex("4B72616BF377209CE62080");
+}
+
+// Another client's texts show as it stored them, whatever the program's code page
+// (1252 here) lacks; an untouched one goes back byte for byte, an edited one in the
+// column's set, which that client reads back as typed.
+void TableDefinitionsTest::holdsTextsInTheColumnsCharacterSet()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, testo);
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, typedBytes);
+    const QString path =
+        createTabx("charset", "CODICE INTEGER, NOME VARCHAR(100), TESTO " + testo + ", UTENTE INTEGER", 3, database);
+    server->execSql(path, insertStatement(1, settingName(Warehouse), "'" + stored + "'", "NULL") +
+                              insertStatement(2, settingName(Address), "'10.0.0.1'", "NULL"));
+    const QStringList before = tabxAsStored(*server, path);
+
+    StartedDialog dialog(HostArgument(server->server(), path, "SYSDBA", server->password()));
+    QVERIFY2(dialog.isOpen(), qPrintable(dialog.reportTexts().join(u'\n')));
+    QCOMPARE(shown(*dialog, Warehouse), stored);
+    qobject_cast<QLineEdit*>(control(*dialog, Address))->setText(typed);
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
+    QCOMPARE(dialog.reportTexts(), QStringList());
+
+    const QStringList after = tabxAsStored(*server, path);
+    QCOMPARE(after.size(), Settings);
+    QCOMPARE(after[0], before[0]);
+    QCOMPARE(after[1], row(2, settingName(Address), typedBytes, std::nullopt));
+    QCOMPARE(server->querySql(path, "SELECT CAST(TESTO AS VARCHAR(100) CHARACTER SET UTF8) FROM TABX WHERE NOME = '" +
+                                        settingName(Address) + "';"),
+             typed);
+}
+
+void TableDefinitionsTest::refusesWhatTheColumnsSetCannotHold_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("ISO8859_1: the euro") << "VARCHAR(100) CHARACTER SET ISO8859_1"
+                                         << "5 € Œ"
+                                         << "€Œ";
+    QTest::newRow("WIN1250: a grave accent") << "VARCHAR(100) CHARACTER SET WIN1250"
+                                             << "città"
+                                             << "à";
+    QTest::newRow("UNICODE_FSS: past the basic plane") << "VARCHAR(100) CHARACTER SET UNICODE_FSS"
+                                                       << "ok \U0001F600"
+                                                       << "\U0001F600";
+}
+
+// Refused before it is written, naming the setting, as the code page's refusal does;
+// the settings before it in the save are written, the refused one keeps its text.
+void TableDefinitionsTest::refusesWhatTheColumnsSetCannotHold()
+{
+    QFETCH(QString, testo);
+    QFETCH(QString, typed);
+    QFETCH(QString, refused);
+    const QString path =
+        createTabx("refusedset", "CODICE INTEGER, NOME VARCHAR(100), TESTO " + testo + ", UTENTE INTEGER", 3);
+    server->execSql(path, insertStatement(1, settingName(Address), "'10.0.0.1'", "NULL"));
+    StartedDialog dialog(HostArgument(server->server(), path, "SYSDBA", server->password()));
+    QVERIFY2(dialog.isOpen(), qPrintable(dialog.reportTexts().join(u'\n')));
+    qobject_cast<QLineEdit*>(control(*dialog, Address))->setText(typed);
+    dialog->findChild<QPushButton*>("btnChiudi")->click();
+    QVERIFY(SaveEnded(*dialog));
+    QCOMPARE(dialog.reportTexts(),
+             QStringList{"Error\nErrore durante il salvataggio automatico:\r\nSalvataggio di \"IP stampante "
+                         "predefinito\" non riuscito: le impostazioni precedenti sono state salvate, le successive "
+                         "non sono state tentate.\r\nIl testo dell'impostazione \"IP stampante predefinito\" "
+                         "contiene caratteri non rappresentabili: " +
+                         refused});
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(server->querySql(path, "SELECT TESTO FROM TABX WHERE NOME = '" + settingName(Address) + "';"),
+             QString("10.0.0.1"));
+}
+
+// A set without a conversion here is named, on the load and on a write, rather than
+// read or written as garbage.
+void TableDefinitionsTest::refusesASetItCannotConvert()
+{
+    const QString path = createTabx(
+        "sjis", "CODICE INTEGER, NOME VARCHAR(100), TESTO VARCHAR(100) CHARACTER SET SJIS_0208, UTENTE INTEGER", 3);
+    const QString refusal = "Il set di caratteri SJIS_0208 della colonna non è tra quelli che Corvella sa convertire: "
+                            "i suoi testi non vengono né letti né scritti.";
+    {
+        auto database = Connect(*server, path);
+        QCOMPARE(FailureOf<ibx::EIBError>([&] { WriteSetting(*database, settingName(Address), "10.0.0.1"); }), refusal);
+    }
+    QCOMPARE(server->querySql(path, "SELECT COUNT(*) FROM TABX;"), QString("0"));
+    server->execSql(path, insertStatement(1, settingName(Warehouse), "'MAG01'", "NULL"));
+    StartedDialog dialog(HostArgument(server->server(), path, "SYSDBA", server->password()));
+    QVERIFY(!dialog.isOpen());
+    QCOMPARE(dialog.reportTexts(), QStringList{"Error\nImpossibile inizializzare Corvella:\r\n" + refusal});
 }
 
 void TableDefinitionsTest::insertsOnlyCodesTheColumnHoldsExactly_data()

@@ -215,9 +215,21 @@ argument=
 argument_of() {
   database=$(new_db "case$case_number")
   password=$FB_PASSWORD
-  local host=$FB_SERVER
+  local host=$FB_SERVER user=SYSDBA
   case $1 in
     stored) ;;
+    accented)
+      # A login and a file name of the installation's own letters, made on a UTF8
+      # connection; the program reaches them through the code page.
+      database=$(new_db "perché-$case_number")
+      user=$accented_user
+      password=$accented_password
+      printf 'create or alter user "%s" password '"'%s'"' using plugin Srp;\ncommit;\n' "$user" "$password" \
+        | bash "$server_sh" sql "$server" "$server/security3.fdb" >/dev/null || fail "creating $user failed"
+      printf 'grant all on tabx to "%s";\ncommit;\n' "$user" \
+        | bash "$server_sh" sql "$server" "$database" >/dev/null || fail "granting TABX to $user failed"
+      ;;
+    missing-accented) database="$server/$missing_name" ;;
     refused) password="not-$FB_PASSWORD" ;;
     polish)
       # The driver's text as another program of a Polish installation stored it.
@@ -245,8 +257,14 @@ argument_of() {
     quotes-and-tabs) argument=$'"codice_utente 1 db""server srv dbalias\tdati dbuser u\\"\tdbpassword p'; return ;;
     *) fail "no argument kind $1" ;;
   esac
-  argument="\"Codice_utente 1 DBServer $host DBalias $database DBuser SYSDBA DBpassword $password\""
+  argument="\"Codice_utente 1 DBServer $host DBalias $database DBuser $user DBpassword $password\""
 }
+
+# Letters of both code pages 1252 and 1250.
+accented_user=MÜLLER
+accented_password='pÇé Üß 8#Kq1'
+# The file name of a database that does not exist, as the server's message quotes it.
+missing_name=
 
 # "ab" and a lead byte of code page 932 that ends the text.
 invalid_932=616282
@@ -443,6 +461,12 @@ abandons_the_silent_start() {
 }
 sees_usage() { expect_report "$start_failure" "$usage_text"; }
 sees_missing_parameters() { expect_report "$start_failure" "Parametri mancanti: dbalias, dbpassword"; }
+# The server's message comes as UTF-8: the path reads as the host wrote it.
+sees_the_missing_path() {
+  expect_report "$start_failure" "I/O error during \"open\" operation for file \"$database\"
+Error while trying to open file
+No such file or directory"
+}
 
 # --- TABX after each case ------------------------------------------------------------
 
@@ -614,6 +638,16 @@ run_case "code page 1250: a letter it lacks (ã) is refused with the report" \
                                                                         pl_PL.UTF-8  "$dist"        polish          pastes_what_1250_lacks          0      unchanged_1250
 run_case "code page 932: stored bytes 61 62 82, invalid in it, saved back unchanged" \
                                                                         ja_JP.UTF-8  "$dist"        japanese        saves_without_edits             0      twelve_written_as_read
+run_case "code page 1252: user MÜLLER, an accented password and database perché-….fdb log in; Esc writes the twelve" \
+                                                                        it_IT.UTF-8  "$dist"        accented        shows_stored_then_esc           0      twelve_written
+run_case "code page 1250: the same login and path log in; Esc writes the twelve" \
+                                                                        pl_PL.UTF-8  "$dist"        accented        shows_stored_then_esc           0      twelve_written
+missing_name=perché.fdb \
+run_case "code page 1252: the server's message quotes perché.fdb as it is"  \
+                                                                        it_IT.UTF-8  "$dist"        missing-accented sees_the_missing_path          1      no_database
+missing_name=Łódź.fdb \
+run_case "code page 1250: the server's message quotes Łódź.fdb as it is" \
+                                                                        pl_PL.UTF-8  "$dist"        missing-accented sees_the_missing_path          1      no_database
 run_case "pastes stop at their first line break (CR LF, LF); a stored CR LF stays" \
                                                                         it_IT.UTF-8  "$dist"        line-breaks     pastes_line_breaks              0      pasted_up_to_the_line_breaks
 run_case "gds32.dll and fbclient.dll in the folder: gds32.dll is loaded" it_IT.UTF-8  "$both_names"  stored          loads_gds32_first               0      unchanged

@@ -188,7 +188,8 @@ bool FirebirdServer::isRunning() const
     return isFirebird(pid_);
 }
 
-QString FirebirdServer::createDatabase(const QString& name, const QString& sqlScript, int sqlDialect)
+QString FirebirdServer::createDatabase(const QString& name, const QString& sqlScript, int sqlDialect,
+                                       const QString& defaultCharacterSet)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')))
         fail(QStringLiteral("FirebirdServer::createDatabase: bad name '%1'").arg(name));
@@ -200,7 +201,9 @@ QString FirebirdServer::createDatabase(const QString& name, const QString& sqlSc
             fail(QStringLiteral("FirebirdServer::createDatabase: cannot write ") + scriptFile.fileName());
         args << scriptFile.fileName();
     }
-    runScript(args, {}, kSqlTimeoutMs, {QStringLiteral("FB_SQL_DIALECT=%1").arg(sqlDialect)});
+    runScript(args, {}, kSqlTimeoutMs,
+              {QStringLiteral("FB_SQL_DIALECT=%1").arg(sqlDialect),
+               QStringLiteral("FB_DEFAULT_CHARSET=") + defaultCharacterSet});
     return path;
 }
 
@@ -218,13 +221,18 @@ QString FirebirdServer::querySql(const QString& databasePath, const QString& sql
 void FirebirdServer::createUser(const QString& user, const QString& password)
 {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
-    if (!identifier.match(user).hasMatch())
-        fail(QStringLiteral("FirebirdServer::createUser: not a plain identifier: '%1'").arg(user));
+    static const QRegularExpression accented(QStringLiteral("^[\\p{Lu}][\\p{Lu}0-9_$]{0,62}$"));
+    const bool plain = identifier.match(user).hasMatch();
+    if (!plain && !accented.match(user).hasMatch())
+        fail(QStringLiteral("FirebirdServer::createUser: neither a plain identifier nor upper-case letters: '%1'")
+                 .arg(user));
     // The security database accepts remote connections (no RemoteAccess =
-    // false entry in our databases.conf), so no user database is needed.
+    // false entry in our databases.conf), so no user database is needed. The
+    // statement crosses as UTF-8 (isql's connection is UTF8); an accented name is
+    // quoted, as Firebird takes only ASCII letters unquoted.
     execSql(root_ + QStringLiteral("/security%1.fdb").arg(versionText(version_).section(u'.', 0, 0)),
             QStringLiteral("create user %1 password %2 using plugin %3;\n")
-                .arg(user, sqlQuote(password),
+                .arg(plain ? user : u'"' + user + u'"', sqlQuote(password),
                      login_ == Login::Legacy ? QStringLiteral("Legacy_UserManager") : QStringLiteral("Srp")));
 }
 

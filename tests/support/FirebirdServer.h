@@ -54,9 +54,10 @@ public:
     bool isRunning() const;
 
     // Creates <root>/databases/<name> (dialect 3 unless given, default character
-    // set NONE, page size 8192) and runs sqlScript on it if given. Returns the
-    // absolute path of the database file.
-    QString createDatabase(const QString& name, const QString& sqlScript = {}, int sqlDialect = 3);
+    // set NONE unless given, page size 8192) and runs sqlScript on it if given.
+    // Returns the absolute path of the database file.
+    QString createDatabase(const QString& name, const QString& sqlScript = {}, int sqlDialect = 3,
+                           const QString& defaultCharacterSet = QStringLiteral("NONE"));
 
     // Runs SQL as SYSDBA (connection character set UTF8, bail on the first
     // error; work not committed explicitly is committed at the end).
@@ -71,7 +72,9 @@ public:
 
     // Creates a login of the server's kind in its security database. user must be
     // a plain identifier (stored in upper case, as Firebird does for unquoted
-    // names); any password text (the old login reads its first 8 characters).
+    // names) or upper-case letters, accented ones included ("MÜLLER", made on a
+    // UTF8 connection); any password text (the old login reads its first 8
+    // characters).
     void createUser(const QString& user, const QString& password);
 
     // SIGKILLs the server (for fault tests) and waits until it is gone.
