@@ -47,23 +47,23 @@ struct ClientApi {
 };
 
 // Whether a status vector reports a failure, or reports `code` in particular.
-inline bool Failed(const ISC_STATUS* status)
+inline bool failed(const ISC_STATUS* status)
 {
     return status[0] == 1 && status[1] != 0;
 }
-inline bool Reports(const ISC_STATUS* status, ISC_STATUS code)
+inline bool reports(const ISC_STATUS* status, ISC_STATUS code)
 {
     return status[0] == 1 && status[1] == code;
 }
 
 // Turns a failed status vector into EIBError carrying every interpreted line
 // (ClientApi.cpp).
-void CheckStatus(const ClientApi& api, const ISC_STATUS* status);
+void checkStatus(const ClientApi& api, const ISC_STATUS* status);
 
 // The same call timed, with the status vector left to the caller: for the calls whose
 // status also reports how they went (isc_get_segment: a partial segment, the end).
 template <typename Function, typename... Arguments>
-void CallReportingStatus(const ClientApi& api, ISC_STATUS* status, Function ClientApi::*function,
+void callReportingStatus(const ClientApi& api, ISC_STATUS* status, Function ClientApi::*function,
                          Arguments&&... arguments)
 {
     const TCallClock::TCall timed(api.calls);
@@ -74,7 +74,7 @@ void CallReportingStatus(const ClientApi& api, ISC_STATUS* status, Function Clie
 // EIBError when it reports a failure. Returns the function's own result, which
 // isc_dsql_fetch sets to 100 at the end of the rows.
 template <typename Function, typename... Arguments>
-ISC_STATUS Call(const ClientApi& api, Function ClientApi::*function, Arguments&&... arguments)
+ISC_STATUS call(const ClientApi& api, Function ClientApi::*function, Arguments&&... arguments)
 {
     ISC_STATUS_ARRAY status;
     ISC_STATUS result = 0;
@@ -82,7 +82,7 @@ ISC_STATUS Call(const ClientApi& api, Function ClientApi::*function, Arguments&&
         const TCallClock::TCall timed(api.calls);
         result = (api.*function)(status, std::forward<Arguments>(arguments)...);
     }
-    CheckStatus(api, status);
+    checkStatus(api, status);
     return result;
 }
 
@@ -90,7 +90,7 @@ ISC_STATUS Call(const ClientApi& api, Function ClientApi::*function, Arguments&&
 // failure is dropped, since the one that matters is already on its way or there
 // is nobody left to tell.
 template <typename Function, typename... Arguments>
-void CallIgnoringFailure(const ClientApi& api, Function ClientApi::*function, Arguments&&... arguments) noexcept
+void callIgnoringFailure(const ClientApi& api, Function ClientApi::*function, Arguments&&... arguments) noexcept
 {
     ISC_STATUS_ARRAY status;
     const TCallClock::TCall timed(api.calls);
