@@ -51,7 +51,8 @@ QString UnconfirmedReport(const QStringList& captions, int index, const QString&
                        message);
 }
 
-QString FailedReport(const QStringList& captions, int index, TSaveFailure why, const QString& message)
+QString FailedReport(const QStringList& captions, int index, TSaveFailure why, const QString& message,
+                     std::chrono::milliseconds stalledAfter)
 {
     switch (why) {
     case TSaveFailure::NotAttached:
@@ -61,9 +62,9 @@ QString FailedReport(const QStringList& captions, int index, TSaveFailure why, c
         return WithMessage(
             QStringLiteral("Il server non ha smesso di attendere dopo \"Interrompi\": stava salvando %1 nella tabella "
                            "TABX, che un'altra transazione può tenere riservata o bloccata (o la rete non risponde). "
-                           "Dopo %2 secondi la connessione è stata chiusa senza salvare %1: %3")
+                           "Dopo %2 la connessione è stata chiusa senza salvare %1: %3")
                     .arg(captions[index])
-                    .arg(TDatabaseWorker::StalledAfter.count() / 1000)
+                    .arg(InSeconds(stalledAfter))
                     .arg(WhatWasSaved(captions, index)) +
                 SaveAgain,
             message);

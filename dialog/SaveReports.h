@@ -14,5 +14,7 @@
 QString InterruptedReport(const QStringList& captions, int index);
 // The link broke while the setting `index` was being committed.
 QString UnconfirmedReport(const QStringList& captions, int index, const QString& message);
-// The save failed at the setting `index`, for the reason `why`.
-QString FailedReport(const QStringList& captions, int index, TDatabaseWorker::TSaveFailure why, const QString& message);
+// The save failed at the setting `index`, for the reason `why`; a save that did not stop
+// was dropped after `stalledAfter`.
+QString FailedReport(const QStringList& captions, int index, TDatabaseWorker::TSaveFailure why, const QString& message,
+                     std::chrono::milliseconds stalledAfter);

@@ -12,12 +12,13 @@
 
 using namespace std::chrono_literals;
 
-TSaveWait::TSaveWait(TDatabaseWorker& database, const QStringList& captions, QWidget& panel)
-    : FDatabase(database), FCaptions(captions)
+TSaveWait::TSaveWait(TDatabaseWorker& database, const QStringList& captions, QWidget& panel,
+                     const TWaitTimings& timings)
+    : FDatabase(database), FCaptions(captions), FTimings(timings)
 {
     createBusyLine(panel);
     FBusyLineDelay.setSingleShot(true);
-    FBusyLineDelay.setInterval(ShowBusyLineAfter);
+    FBusyLineDelay.setInterval(timings.showBusyLineAfter);
     FAbortDelay.setSingleShot(true);
     connect(&FBusyLineDelay, &QTimer::timeout, this, &TSaveWait::showBusyLine);
     connect(&FAbortDelay, &QTimer::timeout, this, &TSaveWait::abortWhenStalled);
@@ -30,7 +31,7 @@ TSaveWait::TSaveWait(TDatabaseWorker& database, const QStringList& captions, QWi
             [this](int index, const QString& message) { end(UnconfirmedReport(FCaptions, index, message)); });
     connect(&database, &TDatabaseWorker::saveFailed, this,
             [this](int index, TDatabaseWorker::TSaveFailure why, const QString& message) {
-                end(FailedReport(FCaptions, index, why, message));
+                end(FailedReport(FCaptions, index, why, message, FTimings.stalledAfter));
             });
 }
 
@@ -50,7 +51,7 @@ void TSaveWait::createBusyLine(QWidget& panel)
     constexpr int BarGap = 1;
     constexpr int BarHeight = 5;
     const int textHeight = 2 * panel.fontMetrics().lineSpacing();
-    waitSalvataggio = new TWaitIndicator(QStringLiteral("Salvataggio"), PanelSalvataggio);
+    waitSalvataggio = new TWaitIndicator(QStringLiteral("Salvataggio"), FTimings.showSecondsFrom, PanelSalvataggio);
     waitSalvataggio->label()->setWordWrap(true);
     waitSalvataggio->label()->setFixedHeight(textHeight);
     waitSalvataggio->layout()->setSpacing(BarGap);
@@ -130,7 +131,8 @@ void TSaveWait::writeEnded()
 {
     if (FFailureOnceWritten) {
         // Every text given has been written: the first one not taken failed.
-        end(FailedReport(FCaptions, FSettingsReached, TDatabaseWorker::TSaveFailure::Refused, *FFailureOnceWritten));
+        end(FailedReport(FCaptions, FSettingsReached, TDatabaseWorker::TSaveFailure::Refused, *FFailureOnceWritten,
+                         FTimings.stalledAfter));
         return;
     }
     FStep = TStep::None;

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "storage/WaitTimings.h"
+
 #include <chrono>
 #include <optional>
 
@@ -14,9 +16,9 @@ class TDatabaseWorker;
 class TWaitIndicator;
 
 // The operator's side of a save, while the database thread writes: quiet at first;
-// from ShowBusyLineAfter on, the busy line in the bottom panel says which setting is
+// from showBusyLineAfter on (TWaitTimings), the busy line in the bottom panel says which setting is
 // being written, with "Interrompi"; once asked to stop, a link that no longer answers
-// is dropped after TDatabaseWorker::StalledAfter. It hears only the save's replies
+// is dropped after stalledAfter. It hears only the save's replies
 // and tells the dialog one outcome: saved(), or failed() with the message to report.
 class TSaveWait : public QObject {
     Q_OBJECT
@@ -24,7 +26,7 @@ class TSaveWait : public QObject {
 public:
     // `captions`: the settings as the operator knows them, in the order they are
     // written. The busy line is built, hidden, in the left part of `panel`.
-    TSaveWait(TDatabaseWorker& database, const QStringList& captions, QWidget& panel);
+    TSaveWait(TDatabaseWorker& database, const QStringList& captions, QWidget& panel, const TWaitTimings& timings);
     ~TSaveWait() override;
 
     // A save was just asked of the database. `failureOnceWritten`: why the texts after
@@ -51,14 +53,13 @@ private:
     void writeEnded();
     void end(const QString& failure);
 
-    static constexpr std::chrono::milliseconds ShowBusyLineAfter{500};
-
     // Where the save stands: quiet at first, then the busy line with "Interrompi",
     // then asked to stop.
     enum class TStep { None, Quiet, BusyLineShown, Interrupting };
 
     TDatabaseWorker& FDatabase;
     const QStringList FCaptions;
+    const TWaitTimings FTimings;
     QWidget* PanelSalvataggio = nullptr;
     TWaitIndicator* waitSalvataggio = nullptr; // its text, bar and seconds
     QPushButton* btnInterrompi = nullptr;

@@ -8,14 +8,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TStartupProgress::TStartupProgress(const QString& databaseName, const QElapsedTimer& since, QWidget* parent)
+TStartupProgress::TStartupProgress(const QString& databaseName, const QElapsedTimer& since,
+                                   std::chrono::seconds showSecondsFrom, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmAvvio"));
     setWindowTitle(ProgramTitle());
     setFont(DialogFont());
 
-    waitStato = new TWaitIndicator(QStringLiteral("Stato"), this);
+    waitStato = new TWaitIndicator(QStringLiteral("Stato"), showSecondsFrom, this);
     waitStato->label()->setMinimumWidth(320);
     // What the window waits for is its description, which a screen reader reads as the
     // window appears; the label's seconds change too often to be spoken.

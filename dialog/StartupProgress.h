@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <chrono>
+
 class QElapsedTimer;
 class TWaitIndicator;
 
@@ -12,8 +14,10 @@ class TStartupProgress : public QDialog {
     Q_OBJECT
 
 public:
-    // "Connessione a <database> in corso…", for a start that began at `since`.
-    TStartupProgress(const QString& databaseName, const QElapsedTimer& since, QWidget* parent = nullptr);
+    // "Connessione a <database> in corso…", for a start that began at `since`; the
+    // seconds waited from `showSecondsFrom` on.
+    TStartupProgress(const QString& databaseName, const QElapsedTimer& since, std::chrono::seconds showSecondsFrom,
+                     QWidget* parent = nullptr);
 
     // "Lettura di <what> in corso…"
     void showReading(const QString& what);

@@ -5,25 +5,17 @@
 #include "common/Exception.h"
 #include "storage/DatabaseWorker.h"
 
-#include <chrono>
-
-namespace {
-
-// How long the start may keep the operator waiting before a window says so.
-constexpr auto ShowProgressAfter = std::chrono::milliseconds(500);
-
-} // namespace
-
 TStartupWait::TStartupWait(TDatabaseWorker& database, const QString& databaseName, const QStringList& captions,
-                           TTextTaker takeText)
-    : FDatabaseName(databaseName), FCaptions(captions), FTakeText(std::move(takeText))
+                           TTextTaker takeText, const TWaitTimings& timings)
+    : FDatabaseName(databaseName), FCaptions(captions), FTakeText(std::move(takeText)),
+      FShowSecondsFrom(timings.showSecondsFrom)
 {
     connect(&database, &TDatabaseWorker::opened, this, [this] { showReading(0); });
     connect(&database, &TDatabaseWorker::settingRead, this, &TStartupWait::takeText);
     connect(&database, &TDatabaseWorker::loaded, this, [this] { finish(std::nullopt); });
     connect(&database, &TDatabaseWorker::startFailed, this, [this](const QString& message) { finish(message); });
     FProgressDelay.setSingleShot(true);
-    FProgressDelay.setInterval(ShowProgressAfter);
+    FProgressDelay.setInterval(timings.showProgressAfter);
     connect(&FProgressDelay, &QTimer::timeout, this, &TStartupWait::showProgress);
 }
 
@@ -73,7 +65,7 @@ void TStartupWait::finish(std::optional<QString> failure)
 
 void TStartupWait::showProgress()
 {
-    FProgress = std::make_unique<TStartupProgress>(FDatabaseName, FWaited);
+    FProgress = std::make_unique<TStartupProgress>(FDatabaseName, FWaited, FShowSecondsFrom);
     if (!FReading.isEmpty())
         FProgress->showReading(FReading);
     connect(FProgress.get(), &QDialog::rejected, this, [this] {

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "storage/WaitTimings.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +32,7 @@ public:
 
     // `captions`: the settings as the operator knows them, in the order they are read.
     TStartupWait(TDatabaseWorker& database, const QString& databaseName, const QStringList& captions,
-                 TTextTaker takeText);
+                 TTextTaker takeText, const TWaitTimings& timings);
     ~TStartupWait() override;
 
     // Waits until the load ends, fails or is given up, and returns the failure's
@@ -50,6 +52,7 @@ private:
     const QString FDatabaseName;
     const QStringList FCaptions;
     const TTextTaker FTakeText;
+    const std::chrono::seconds FShowSecondsFrom;
     QEventLoop FLoop;
     QElapsedTimer FWaited; // since the wait began, for the seconds the progress window shows
     QTimer FProgressDelay;

@@ -65,7 +65,13 @@ QList<TSettingLabel> SettingLabels(const Controls& controls)
 TfrmMain::TfrmMain(TProcessArguments& arguments, QWidget* parent) : TfrmMain(arguments, QStringList(), parent) {}
 
 TfrmMain::TfrmMain(TProcessArguments& arguments, const QStringList& clientLibrary, QWidget* parent)
-    : QWidget(parent), FArguments(arguments), FClientLibrary(clientLibrary)
+    : TfrmMain(arguments, clientLibrary, TWaitTimings(), parent)
+{
+}
+
+TfrmMain::TfrmMain(TProcessArguments& arguments, const QStringList& clientLibrary, const TWaitTimings& timings,
+                   QWidget* parent)
+    : QWidget(parent), FArguments(arguments), FClientLibrary(clientLibrary), FTimings(timings)
 {
     FormCreate();
 }
@@ -78,15 +84,16 @@ TfrmMain::~TfrmMain()
 void TfrmMain::FormCreate()
 {
     FParams = std::make_unique<TParameterList>();
-    FDatabase = std::make_unique<TDatabaseWorker>(FClientLibrary);
+    FDatabase = std::make_unique<TDatabaseWorker>(FClientLibrary, FTimings.stalledAfter);
     FReadyToSave = false;
     setWindowTitle(ProgramTitle());
     std::optional<QString> failure;
     std::unique_ptr<TStartupWait> wait;
     try {
         ParseCommandLine();
-        wait = std::make_unique<TStartupWait>(*FDatabase, DatabaseName(), SettingCaptions(),
-                                              [this](int index, const QString& text) { TakeSettingText(index, text); });
+        wait = std::make_unique<TStartupWait>(
+            *FDatabase, DatabaseName(), SettingCaptions(),
+            [this](int index, const QString& text) { TakeSettingText(index, text); }, FTimings);
         ConnectDatabase();
         LoadSettings();
     } catch (const std::exception& error) {
@@ -117,7 +124,7 @@ TStartOutcome TfrmMain::startOutcome() const
 
 void TfrmMain::CreateSaveWait()
 {
-    FSaveWait = std::make_unique<TSaveWait>(*FDatabase, SettingCaptions(), *Panel1);
+    FSaveWait = std::make_unique<TSaveWait>(*FDatabase, SettingCaptions(), *Panel1, FTimings);
     connect(FSaveWait.get(), &TSaveWait::saved, this, [this] {
         FSettingsSaved = true;
         close(); // the controls stay disabled

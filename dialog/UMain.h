@@ -3,6 +3,8 @@
 #include "SettingsCatalogue.h"
 #include "StartupWait.h"
 
+#include "storage/WaitTimings.h"
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -34,6 +36,9 @@ public:
     // The client library is the first of these file names that loads; none given,
     // the platform's own.
     TfrmMain(TProcessArguments& arguments, const QStringList& clientLibrary, QWidget* parent = nullptr);
+    // Its waits keep to `timings` rather than the program's own.
+    TfrmMain(TProcessArguments& arguments, const QStringList& clientLibrary, const TWaitTimings& timings,
+             QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // Abandoned: the operator gave up the start before it ended. Nothing was written
@@ -70,6 +75,7 @@ private:
 
     TProcessArguments& FArguments;
     QStringList FClientLibrary;
+    const TWaitTimings FTimings;
 
     QTabWidget* PageControlMain = nullptr;
     QWidget* Panel1 = nullptr;

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Before this the wait is short enough that a count would only distract.
-constexpr qint64 ShowSecondsFrom = 5;
-
 QString WithSeconds(const QString& text, qint64 seconds)
 {
     return QStringLiteral("%1 (%2 s)").arg(text).arg(seconds);
@@ -19,7 +16,8 @@ QString WithSeconds(const QString& text, qint64 seconds)
 
 } // namespace
 
-TWaitIndicator::TWaitIndicator(const QString& name, QWidget* parent) : QWidget(parent)
+TWaitIndicator::TWaitIndicator(const QString& name, std::chrono::seconds showSecondsFrom, QWidget* parent)
+    : QWidget(parent), FShowSecondsFrom(showSecondsFrom.count())
 {
     setObjectName(QStringLiteral("wait") + name);
     lblTesto = new QLabel(this);
@@ -123,12 +121,12 @@ void TWaitIndicator::refresh()
 {
     const qint64 elapsed = FSince.elapsed();
     const qint64 seconds = elapsed / 1000;
-    const QString text = FText.isEmpty() || seconds < ShowSecondsFrom ? FText : WithSeconds(FText, seconds);
+    const QString text = FText.isEmpty() || seconds < FShowSecondsFrom ? FText : WithSeconds(FText, seconds);
     lblTesto->setText(fitted(text));
     lblTesto->setAccessibleName(text);
     if (!isVisible())
         return; // hideEvent stopped the timer
     // The next whole second at which the text changes.
-    const qint64 next = std::max(ShowSecondsFrom, seconds + 1) * 1000;
+    const qint64 next = std::max(FShowSecondsFrom, seconds + 1) * 1000;
     tmrSecondi->start(int(next - elapsed));
 }

@@ -3,13 +3,15 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <chrono>
+
 class QLabel;
 class QProgressBar;
 class QTimer;
 
 // What the operator sees while the program waits on the server: a text that says
 // what it waits for, an indeterminate progress bar under it (range 0-0, which every
-// style animates), and from five seconds on the seconds waited at the end of the
+// style animates), and from `showSecondsFrom` (TWaitTimings) on the seconds waited at the end of the
 // text, "… in corso… (12 s)". The text is brought up to date once a second, by a
 // timer that runs only while the indicator shows. The start's progress window and
 // the save's busy line each hold one; its label, bar and timer are named "lbl", "pb"
@@ -20,7 +22,7 @@ class TWaitIndicator : public QWidget {
     Q_OBJECT
 
 public:
-    TWaitIndicator(const QString& name, QWidget* parent);
+    TWaitIndicator(const QString& name, std::chrono::seconds showSecondsFrom, QWidget* parent);
 
     // A wait for what `text` says began at `since` (by default, now).
     void begin(const QString& text, const QElapsedTimer& since = {});
@@ -52,6 +54,7 @@ private:
     QProgressBar* pbAttesa;
     QString FText;
     QElapsedTimer FSince;
+    const qint64 FShowSecondsFrom;
     int FTextWidthLimit = QWIDGETSIZE_MAX;
-    QTimer* tmrSecondi; // only while shown, at each whole second from the fifth on
+    QTimer* tmrSecondi; // only while shown, at each whole second from FShowSecondsFrom on
 };

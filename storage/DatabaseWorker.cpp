@@ -35,8 +35,8 @@ struct TDatabaseWorker::TAttachAgain {
     }
 };
 
-TDatabaseWorker::TDatabaseWorker(const QStringList& clientLibrary)
-    : FDatabase(std::make_unique<ibx::TIBDatabase>(clientLibrary))
+TDatabaseWorker::TDatabaseWorker(const QStringList& clientLibrary, std::chrono::milliseconds stalledAfter)
+    : FStalledAfter(stalledAfter), FDatabase(std::make_unique<ibx::TIBDatabase>(clientLibrary))
 {
     FThread.setObjectName(QStringLiteral("database"));
     FContext.moveToThread(&FThread);
@@ -96,12 +96,12 @@ std::optional<QString> TDatabaseWorker::close()
         detach->done.release();
     });
     const bool droppedBefore = FAborted;
-    for (std::chrono::milliseconds left = StalledAfter; left > 0ms; left = abortWhenStalled(requested))
+    for (std::chrono::milliseconds left = FStalledAfter; left > 0ms; left = abortWhenStalled(requested))
         if (detach->done.tryAcquire(1, int(left.count())))
             return detach->failure;
-    const QString stalled = QStringLiteral("Il server non ha confermato la chiusura della connessione entro %1 "
-                                           "secondi: la connessione è stata interrotta.")
-                                .arg(StalledAfter.count() / 1000);
+    const QString stalled = QStringLiteral("Il server non ha confermato la chiusura della connessione entro %1: la "
+                                           "connessione è stata interrotta.")
+                                .arg(InSeconds(FStalledAfter));
     if (!FAborted) {
         FCloseLeftWaiting = true;
         return stalled;
@@ -126,7 +126,7 @@ std::chrono::milliseconds TDatabaseWorker::abortWhenStalled(std::chrono::steady_
         const std::lock_guard lock(FAttachMutex);
         if (FAttach) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                std::max(FAttach->began, since) + StalledAfter - std::chrono::steady_clock::now());
+                std::max(FAttach->began, since) + FStalledAfter - std::chrono::steady_clock::now());
             if (left > 0ms)
                 return left;
             FAttach->decide(TAttachAgain::GivenUp);
@@ -135,8 +135,8 @@ std::chrono::milliseconds TDatabaseWorker::abortWhenStalled(std::chrono::steady_
     }
     const auto call = FDatabase->callInProgressSince();
     if (!call)
-        return StalledAfter;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::max(*call, since) + StalledAfter -
+        return FStalledAfter;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::max(*call, since) + FStalledAfter -
                                                                    std::chrono::steady_clock::now());
     if (left > 0ms)
         return left;
@@ -248,10 +248,9 @@ bool TDatabaseWorker::attachAgain()
         FAttach.reset();
     }
     if (attach->state == TAttachAgain::GivenUp) {
-        emit saveFailed(
-            0, TSaveFailure::NotAttached,
-            QStringLiteral("Il server non ha risposto entro %1 secondi: la connessione non è stata riaperta.")
-                .arg(StalledAfter.count() / 1000));
+        emit saveFailed(0, TSaveFailure::NotAttached,
+                        QStringLiteral("Il server non ha risposto entro %1: la connessione non è stata riaperta.")
+                            .arg(InSeconds(FStalledAfter)));
         return false;
     }
     if (attach->failure) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SettingsTable.h"
+#include "WaitTimings.h"
 
 #include "ibx/TIBDatabase.h"
 
@@ -26,7 +27,9 @@ class TDatabaseWorker : public QObject {
     Q_OBJECT
 
 public:
-    explicit TDatabaseWorker(const QStringList& clientLibrary);
+    // `stalledAfter`: how long a client call may stay outstanding once it is waited on
+    // (TWaitTimings::stalledAfter).
+    TDatabaseWorker(const QStringList& clientLibrary, std::chrono::milliseconds stalledAfter);
     // Waits for the request in progress, frees the attachment on its own thread
     // (detaching without a report), then ends the thread.
     ~TDatabaseWorker() override;
@@ -49,7 +52,7 @@ public:
     // stored is kept (TSettingsWriter::WriteBack).
     // After a save that lost the link, the next one first attaches again, once, with
     // the same parameters (reattaching()), and then writes every setting from the first;
-    // once interrupted, an attach that has not returned within StalledAfter is given up.
+    // once interrupted, an attach that has not returned within stalledAfter is given up.
     void save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
     // Detaches when attached and waits for it, for as long as abortWhenStalled allows
     // from now; the failure's message, the program's own when the server did not
@@ -67,13 +70,12 @@ public:
     // with interrupted(), naming the setting it did not write.
     void interrupt();
     // A link that no longer answers: once one client call has been outstanding for
-    // StalledAfter, counted from its start or from `since` if that is later, the
+    // stalledAfter, counted from its start or from `since` if that is later, the
     // connection is dropped and that call fails with the client's message. Returns how
-    // long until the call in progress reaches that (StalledAfter when none runs), or
+    // long until the call in progress reaches that (stalledAfter when none runs), or
     // zero once the connection has been dropped, or once it is due and the client
     // cannot drop it (TIBDatabase::canCancel): that call then waits for the network.
     std::chrono::milliseconds abortWhenStalled(std::chrono::steady_clock::time_point since);
-    static constexpr std::chrono::milliseconds StalledAfter{3000};
 
     // Why a save ended at a setting before its end.
     enum class TSaveFailure {
@@ -113,6 +115,7 @@ private:
     template <typename Request>
     void post(Request request);
 
+    const std::chrono::milliseconds FStalledAfter;
     QThread FThread;
     QObject FContext; // lives in FThread: what is posted to it runs there
     std::unique_ptr<ibx::TIBDatabase> FDatabase;

@@ -17,6 +17,7 @@
 #include "dialog/AccessibilityFactory.h"
 #include "dialog/StartupProgress.h"
 #include "dialog/UMain.h"
+#include "storage/WaitTimings.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -248,7 +249,7 @@ void AccessibilityTest::progressWindowDescribesItsWait()
 {
     QElapsedTimer since;
     since.start();
-    TStartupProgress progress("127.0.0.1/3050:magazzino", since);
+    TStartupProgress progress("127.0.0.1/3050:magazzino", since, TWaitTimings().showSecondsFrom);
     auto* bar = progress.findChild<QProgressBar*>("pbStato");
     // <the setting being read, none while connecting>, <the description>
     const QList<std::pair<QString, QString>> steps = {

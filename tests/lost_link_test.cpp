@@ -18,6 +18,7 @@
 
 #include "dialog/SettingsCatalogue.h"
 #include "dialog/UMain.h"
+#include "storage/WaitTimings.h"
 
 // The reservation needs transaction parameters, which the program itself never gives.
 #include "ibx/ClientApi.h"
@@ -45,6 +46,12 @@ constexpr qsizetype Settings = qsizetype(SettingsCatalogue.size());
 constexpr qsizetype FifthSetting = 4;
 // A bound against hanging for what must come, not a measure: the machine may be loaded.
 constexpr int Patience = 60'000;
+// Short waits: a stall is found within a second rather than the program's three, and
+// the waits show sooner. The seconds waited come as late as the program's own: what is
+// checked here is the text before them.
+const TWaitTimings Short{.stalledAfter = 1s, .showProgressAfter = 100ms, .showBusyLineAfter = 100ms};
+// Short.stalledAfter as the operator's texts state it.
+const QString StalledAfterText = "1 secondo";
 
 const QString SaveAgain = " Il prossimo salvataggio riapre la connessione e salva di nuovo tutte le impostazioni.";
 const QString RefusedConnection = "Unable to complete network request to host \"127.0.0.1\".\r\n"
@@ -230,7 +237,7 @@ void LostLinkTest::lostLinkIsAttachedAgainByTheNextSave()
     QFETCH(QString, meanwhile);
     auto proxy = std::make_unique<TLinkProxy>(quint16(server->port()));
     const quint16 port = proxy->port();
-    StartedDialog dialog(argumentThrough(*proxy));
+    StartedDialog dialog(argumentThrough(*proxy), ibx::ClientLibrary::defaultFileNames(), Short);
     QVERIFY(dialog.isOpen());
     typeNewTexts(*dialog);
 
@@ -279,7 +286,7 @@ void LostLinkTest::lostLinkIsAttachedAgainByTheNextSave()
 void LostLinkTest::attachingAgainShowsTheBusyLineAndStopsAtInterrompi()
 {
     TLinkProxy proxy(quint16(server->port()));
-    StartedDialog dialog(argumentThrough(proxy));
+    StartedDialog dialog(argumentThrough(proxy), ibx::ClientLibrary::defaultFileNames(), Short);
     QVERIFY(dialog.isOpen());
     typeNewTexts(*dialog);
     proxy.cut();
@@ -287,8 +294,9 @@ void LostLinkTest::attachingAgainShowsTheBusyLineAndStopsAtInterrompi()
     QVERIFY(SaveEnded(*dialog));
     QCOMPARE(dialog.reports().size(), 1);
 
-    // Slow enough that the attach outlasts the moment the busy line waits for.
-    proxy.setDelay(250ms);
+    // Slow enough that the attach outlasts the moment the busy line waits for, and
+    // quick enough that it ends well before a call after "Interrompi" counts as stalled.
+    proxy.setDelay(40ms);
     dialog->findChild<QPushButton*>("btnChiudi")->click();
     auto* busyLine = dialog->findChild<QWidget*>("PanelSalvataggio");
     QTRY_VERIFY_WITH_TIMEOUT(busyLine->isVisible(), Patience);
@@ -314,7 +322,7 @@ void LostLinkTest::attachingAgainShowsTheBusyLineAndStopsAtInterrompi()
 void LostLinkTest::attachAgainOnASilentLinkIsGivenUpAtInterrompi()
 {
     TLinkProxy proxy(quint16(server->port()));
-    StartedDialog dialog(argumentThrough(proxy));
+    StartedDialog dialog(argumentThrough(proxy), ibx::ClientLibrary::defaultFileNames(), Short);
     QVERIFY(dialog.isOpen());
     typeNewTexts(*dialog);
     proxy.cut();
@@ -330,8 +338,8 @@ void LostLinkTest::attachAgainOnASilentLinkIsGivenUpAtInterrompi()
     QTest::keyClick(&*dialog, Qt::Key_Escape); // "Interrompi"
     QVERIFY(SaveEnded(*dialog));
     QCOMPARE(dialog.reports().size(), 2);
-    QCOMPARE(dialog.reports()[1].text,
-             notAttached("Il server non ha risposto entro 3 secondi: la connessione non è stata riaperta."));
+    QCOMPARE(dialog.reports()[1].text, notAttached("Il server non ha risposto entro " + StalledAfterText +
+                                                   ": la connessione non è stata riaperta."));
     expectNewTexts(*dialog);
     QCOMPARE(ReadTabx(*database), rowsWith(0));
 
@@ -350,7 +358,7 @@ void LostLinkTest::attachAgainOnASilentLinkIsGivenUpAtInterrompi()
 void LostLinkTest::cutAtTheFifthSettingSaysWhatWasSaved()
 {
     TLinkProxy proxy(quint16(server->port()));
-    StartedDialog dialog(argumentThrough(proxy));
+    StartedDialog dialog(argumentThrough(proxy), ibx::ClientLibrary::defaultFileNames(), Short);
     QVERIFY(dialog.isOpen());
     typeNewTexts(*dialog);
     {
@@ -378,7 +386,7 @@ void LostLinkTest::cutAtTheFifthSettingSaysWhatWasSaved()
 void LostLinkTest::serverThatIgnoresInterrompiIsLeftAndAttachedAgain()
 {
     TLinkProxy proxy(quint16(server->port()));
-    StartedDialog dialog(argumentThrough(proxy));
+    StartedDialog dialog(argumentThrough(proxy), ibx::ClientLibrary::defaultFileNames(), Short);
     QVERIFY(dialog.isOpen());
     typeNewTexts(*dialog);
     {
@@ -394,9 +402,10 @@ void LostLinkTest::serverThatIgnoresInterrompiIsLeftAndAttachedAgain()
     QCOMPARE(dialog.reports()[0].text,
              SavePrefix + "Il server non ha smesso di attendere dopo \"Interrompi\": stava salvando " + caption(0) +
                  " nella tabella TABX, che un'altra transazione può tenere riservata o bloccata (o la rete non "
-                 "risponde). Dopo 3 secondi la connessione è stata chiusa senza salvare " +
-                 caption(0) + ": nessuna impostazione è stata salvata, le successive non sono state tentate." +
-                 SaveAgain + "\r\nError reading data from the connection.");
+                 "risponde). Dopo " +
+                 StalledAfterText + " la connessione è stata chiusa senza salvare " + caption(0) +
+                 ": nessuna impostazione è stata salvata, le successive non sono state tentate." + SaveAgain +
+                 "\r\nError reading data from the connection.");
     expectNewTexts(*dialog);
     QCOMPARE(ReadTabx(*database), rowsWith(0));
 
@@ -413,8 +422,8 @@ void LostLinkTest::unconfirmedDetachAtTheEnd_data()
     QTest::addColumn<bool>("saved");
     QTest::addColumn<int>("icon");
     QTest::addColumn<QString>("text");
-    const QString unconfirmed = "Il server non ha confermato la chiusura della connessione entro 3 secondi: la "
-                                "connessione è stata interrotta.";
+    const QString unconfirmed = "Il server non ha confermato la chiusura della connessione entro " + StalledAfterText +
+                                ": la connessione è stata interrotta.";
     // Every setting is stored: nothing is wrong but the end of the connection.
     QTest::newRow("after a complete save: a warning")
         << true << int(QMessageBox::Warning) << unconfirmed + "\r\nTutte le impostazioni sono state salvate.";
@@ -427,7 +436,7 @@ void LostLinkTest::unconfirmedDetachAtTheEnd()
     QFETCH(int, icon);
     QFETCH(QString, text);
     TLinkProxy proxy(quint16(server->port()));
-    StartedDialog dialog(argumentThrough(proxy));
+    StartedDialog dialog(argumentThrough(proxy), ibx::ClientLibrary::defaultFileNames(), Short);
     QVERIFY(dialog.isOpen());
     typeNewTexts(*dialog);
     if (saved) {

@@ -37,7 +37,7 @@ constexpr int Runs = 5;
 // commit, and one prepare per statement (TSettingsWriter).
 constexpr std::size_t SaveByUpdateLimit = 4 * SettingsCatalogue.size() + 2;
 constexpr std::size_t SaveByInsertLimit = 5 * SettingsCatalogue.size() + 3;
-constexpr auto Delay = 25ms;
+constexpr auto Delay = 10ms;
 
 QString storedRows()
 {
@@ -85,11 +85,12 @@ void RoundTripLimitTest::readyWithinTheLimit()
     FirebirdServer server(version);
     const QString database = server.createDatabase("ready.fdb", RecommendedSchema() + storedRows() + "COMMIT;\n");
     TLinkProxy proxy(quint16(server.port()));
-    proxy.setDelay(Delay);
     const QString argument = HostArgument(proxy.server(), database, "SYSDBA", server.password());
 
-    // Once first, so that the server holds TABX's metadata as a server in use does.
+    // Once first, so that the server holds TABX's metadata as a server in use does; not
+    // counted, so without the delay.
     StartedDialog(argument).destroy();
+    proxy.setDelay(Delay);
     // On a busy machine one count in a few is one off either way: a client stalled
     // longer than the delay inside a burst splits it, a detach sent before the answer
     // to the load's last frees joins their burst. A further round trip moves them all.
@@ -126,7 +127,6 @@ void RoundTripLimitTest::saveWithinTheLimit()
     const QString database = server.createDatabase("save.fdb", RecommendedSchema());
     auto direct = Connect(server, database);
     TLinkProxy proxy(quint16(server.port()));
-    proxy.setDelay(Delay);
     const QString argument = HostArgument(proxy.server(), database, "SYSDBA", server.password());
 
     std::vector<std::size_t> counts;
@@ -134,8 +134,11 @@ void RoundTripLimitTest::saveWithinTheLimit()
         ExecSql(*direct, {"DELETE FROM TABX"});
         if (rowsStored)
             ExecSql(*direct, storedRows().trimmed().split(";\n", Qt::SkipEmptyParts));
+        // The start and the end are not counted here: only the save goes with the delay.
+        proxy.setDelay(0ms);
         StartedDialog dialog(argument);
         QVERIFY2(dialog.isOpen(), qPrintable(dialog.reportTexts().join('\n')));
+        proxy.setDelay(Delay);
         // The answers to the load's frees arrive first, so the save's first request is a burst of its own.
         QTest::qWait(int(4 * Delay.count()));
         proxy.resetCounts();
@@ -146,6 +149,7 @@ void RoundTripLimitTest::saveWithinTheLimit()
         QTest::qWait(int(4 * Delay.count())); // the save's frees reach the relay
         if (run > 0)                          // the first warms the server up, as a server in use is
             counts.push_back(proxy.roundTrips());
+        proxy.setDelay(0ms);
         dialog.destroy();
     }
     QString shown;

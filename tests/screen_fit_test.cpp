@@ -21,6 +21,7 @@
 #include "dialog/SettingsCatalogue.h"
 #include "dialog/UMain.h"
 #include "dialog/WaitIndicator.h"
+#include "storage/WaitTimings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -308,7 +309,7 @@ void ScreenFitTest::aReportTallerThanTheScreenScrolls()
 void ScreenFitTest::aWrappedWaitTextIsElidedWithinItsLines()
 {
     QWidget panel;
-    auto* wait = new TWaitIndicator("Prova", &panel);
+    auto* wait = new TWaitIndicator("Prova", TWaitTimings().showSecondsFrom, &panel);
     QLabel* label = wait->label();
     label->setWordWrap(true);
     label->setFixedHeight(2 * label->fontMetrics().lineSpacing());

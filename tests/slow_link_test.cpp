@@ -22,6 +22,7 @@
 
 #include "dialog/SettingsCatalogue.h"
 #include "dialog/UMain.h"
+#include "storage/WaitTimings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,6 +51,12 @@ constexpr qsizetype HeldSetting = 4;
 constexpr qsizetype Settings = qsizetype(SettingsCatalogue.size());
 // A bound against hanging for what must come, not a measure: the machine may be loaded.
 constexpr int Patience = 60'000;
+// Short waits: a stall is found within a second rather than the program's three, and
+// the waits show sooner. The seconds waited come as late as the program's own: what is
+// checked here is the text before them.
+const TWaitTimings Short{.stalledAfter = 1s, .showProgressAfter = 100ms, .showBusyLineAfter = 100ms};
+// Short.stalledAfter as the operator's texts state it.
+const QString StalledAfterText = "1 secondo";
 
 // Every write of a setting leaves a line, committed with it.
 const QString WriteLog = R"(
@@ -195,11 +202,11 @@ void SlowLinkTest::slowStartShowsItsProgressUntilTheDialogIsReady()
 {
     TLinkProxy proxy(quint16(server->port()));
     // Every answer late: the start takes many times the moment the window waits for.
-    proxy.setDelay(40ms);
+    proxy.setDelay(10ms);
     ProgramArguments arguments(argumentThrough(proxy));
     ModalReports reports;
     const OnProgress progress([](QWidget*) {});
-    TfrmMain dialog(arguments.arguments());
+    TfrmMain dialog(arguments.arguments(), QStringList(), Short);
     QVERIFY(progress.seen());
     QCOMPARE(progress.title(), QString("Corvella"));
     // Whichever step it had reached when it showed.
@@ -240,7 +247,7 @@ void SlowLinkTest::stalledStartIsAbandonedWithoutAReport()
             window->close();
     });
     {
-        TfrmMain dialog(arguments.arguments());
+        TfrmMain dialog(arguments.arguments(), QStringList(), Short);
         QVERIFY(progress.seen());
         QCOMPARE(progress.text(),
                  QString("Connessione a 127.0.0.1/%1:%2 in corso…").arg(proxy->port()).arg(databasePath));
@@ -269,7 +276,7 @@ void SlowLinkTest::saveOnASlowLinkIsInterruptedAndTheConnectionKept()
 {
     QFETCH(int, oneWay);
     TLinkProxy proxy(quint16(server->port()));
-    StartedDialog dialog(argumentThrough(proxy));
+    StartedDialog dialog(argumentThrough(proxy), ibx::ClientLibrary::defaultFileNames(), Short);
     QVERIFY(dialog.isOpen());
     typeNewTexts(*dialog);
     proxy.setDelay(std::chrono::milliseconds(oneWay));
@@ -298,6 +305,7 @@ void SlowLinkTest::saveOnASlowLinkIsInterruptedAndTheConnectionKept()
     QCOMPARE(QApplication::focusWidget(), focused);
 
     // The same connection saves all twelve again from the first, and the dialog closes.
+    proxy.setDelay(0ms);
     QTest::keyClick(focused, Qt::Key_Escape);
     QVERIFY(SaveEnded(*dialog));
     QVERIFY(!dialog->isVisible());
@@ -310,7 +318,8 @@ void SlowLinkTest::saveOnASlowLinkIsInterruptedAndTheConnectionKept()
 
 void SlowLinkTest::saveWaitingOnAHeldRowIsInterrupted()
 {
-    StartedDialog dialog(HostArgument(server->server(), databasePath, Operator, OperatorPassword));
+    StartedDialog dialog(HostArgument(server->server(), databasePath, Operator, OperatorPassword),
+                         ibx::ClientLibrary::defaultFileNames(), Short);
     QVERIFY(dialog.isOpen());
     typeNewTexts(*dialog);
     HeldRow held(*server, databasePath, HeldSetting);
@@ -355,7 +364,7 @@ void SlowLinkTest::saveWaitingOnAHeldRowIsInterrupted()
 void SlowLinkTest::withoutCancelAHeldRowIsInterruptedOnceReleased()
 {
     StartedDialog dialog(HostArgument(server->server(), databasePath, Operator, OperatorPassword),
-                         {CORVELLA_CLIENT_WITHOUT_CANCEL});
+                         {CORVELLA_CLIENT_WITHOUT_CANCEL}, Short);
     QVERIFY(dialog.isOpen());
     typeNewTexts(*dialog);
     HeldRow held(*server, databasePath, HeldSetting);
@@ -387,7 +396,7 @@ void SlowLinkTest::withoutCancelAHeldRowIsInterruptedOnceReleased()
 void SlowLinkTest::saveOnAStalledLinkIsAbortedAndLosesNothing()
 {
     auto proxy = std::make_unique<TLinkProxy>(quint16(server->port()));
-    StartedDialog dialog(argumentThrough(*proxy));
+    StartedDialog dialog(argumentThrough(*proxy), ibx::ClientLibrary::defaultFileNames(), Short);
     QVERIFY(dialog.isOpen());
     typeNewTexts(*dialog);
     {
@@ -404,7 +413,9 @@ void SlowLinkTest::saveOnAStalledLinkIsAbortedAndLosesNothing()
                  SavePrefix +
                      "Il server non ha smesso di attendere dopo \"Interrompi\": stava salvando \"Porta per "
                      "socket predefinita\" nella tabella TABX, che un'altra transazione può tenere riservata o "
-                     "bloccata (o la rete non risponde). Dopo 3 secondi la connessione è stata chiusa senza "
+                     "bloccata (o la rete non risponde). Dopo " +
+                     StalledAfterText +
+                     " la connessione è stata chiusa senza "
                      "salvare \"Porta per socket predefinita\": le impostazioni precedenti sono state salvate, "
                      "le successive non sono state tentate. Il prossimo salvataggio riapre la connessione e "
                      "salva di nuovo tutte le impostazioni.\r\nError reading data from the connection.");
@@ -417,7 +428,8 @@ void SlowLinkTest::saveOnAStalledLinkIsAbortedAndLosesNothing()
                                                              "MON$USER = 'CORVELLA';"),
                               QString("0"), Patience);
     QCOMPARE(rows(), rowsWith(HeldSetting));
-    StartedDialog reopened(HostArgument(server->server(), databasePath, Operator, OperatorPassword));
+    StartedDialog reopened(HostArgument(server->server(), databasePath, Operator, OperatorPassword),
+                           ibx::ClientLibrary::defaultFileNames(), Short);
     QVERIFY(reopened.isOpen());
     for (qsizetype index = 0; index < Settings; ++index)
         QCOMPARE(shown(*reopened, index), index < HeldSetting ? newText(index) : oldText(index));
@@ -485,7 +497,8 @@ GRANT ALL ON COMMIT_STARTED TO CORVELLA;
     ExecSql(*gated, statements);
 
     auto proxy = std::make_unique<TLinkProxy>(quint16(server->port()));
-    StartedDialog dialog(HostArgument(proxy->server(), gatedPath, Operator, OperatorPassword));
+    StartedDialog dialog(HostArgument(proxy->server(), gatedPath, Operator, OperatorPassword),
+                         ibx::ClientLibrary::defaultFileNames(), Short);
     QVERIFY(dialog.isOpen());
     typeNewTexts(*dialog);
     auto holder = Connect(*server, gatedPath);
@@ -566,10 +579,10 @@ void SlowLinkTest::inputDuringASaveStartsNothing()
 {
     QFETCH(QString, input);
     TLinkProxy proxy(quint16(server->port()));
-    StartedDialog dialog(argumentThrough(proxy));
+    StartedDialog dialog(argumentThrough(proxy), ibx::ClientLibrary::defaultFileNames(), Short);
     QVERIFY(dialog.isOpen());
     typeNewTexts(*dialog);
-    proxy.setDelay(20ms); // a slow save, not a stuck one
+    proxy.setDelay(5ms); // a slow save, not a stuck one
 
     QTest::keyClick(&*dialog, Qt::Key_Escape);
     if (input == "Esc")
@@ -602,7 +615,8 @@ void SlowLinkTest::heldKeyNeitherStartsNorInterruptsASave()
 {
     QFETCH(QString, focus);
     QFETCH(int, key);
-    StartedDialog dialog(HostArgument(server->server(), databasePath, Operator, OperatorPassword));
+    StartedDialog dialog(HostArgument(server->server(), databasePath, Operator, OperatorPassword),
+                         ibx::ClientLibrary::defaultFileNames(), Short);
     QVERIFY(dialog.isOpen());
     typeNewTexts(*dialog);
     auto* busyLine = dialog->findChild<QWidget*>("PanelSalvataggio");

@@ -1,6 +1,6 @@
 // Signs of life while the operator waits: the start's progress window and the save's
 // busy line hold an indeterminate progress bar for as long as the wait lasts, and
-// from five seconds on their text ends with the seconds waited, one more each second,
+// from a few seconds on their text ends with the seconds waited, one more each second,
 // after the setting read or written; both go when the wait ends. The dialog runs on
 // the offscreen platform against the private server, through a loopback relay that
 // the test stalls or cuts, or held up at a row that another attachment has updated
@@ -19,6 +19,7 @@
 
 #include "dialog/SettingsCatalogue.h"
 #include "dialog/UMain.h"
+#include "storage/WaitTimings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,8 +44,11 @@ constexpr qsizetype HeldSetting = 4;
 constexpr qsizetype Settings = qsizetype(SettingsCatalogue.size());
 // A bound against hanging for what must come, not a measure: the machine may be loaded.
 constexpr int Patience = 60'000;
+// Short waits: the seconds waited show from the start, one more each second.
+const TWaitTimings Short{
+    .stalledAfter = 1s, .showProgressAfter = 100ms, .showBusyLineAfter = 100ms, .showSecondsFrom = 0s};
 // The text gains the seconds once this many have passed.
-constexpr qint64 SecondsShownFrom = 5;
+const qint64 SecondsShownFrom = Short.showSecondsFrom.count();
 
 // What a wait shows, found by the name its indicator was given ("Stato", "Salvataggio").
 struct Indicator {
@@ -63,7 +67,7 @@ struct Indicator {
 };
 
 // Empty when the label behaves as a wait's text should, watched until it has shown
-// two counts of seconds: `base` alone, then from five seconds on `base` followed by
+// two counts of seconds: `base` alone, then from SecondsShownFrom on `base` followed by
 // " (N s)", one more each second; never more seconds than `clock` (started no later
 // than the wait) has counted. Otherwise what it showed wrong.
 QString CountsTheSeconds(const QLabel* label, const QString& base, const QElapsedTimer& clock)
@@ -185,7 +189,7 @@ void WaitingTest::waitingStartShowsAMovingBarAndTheSecondsWaited()
         proxy.resume();
     });
     clock.start();
-    TfrmMain dialog(arguments.arguments());
+    TfrmMain dialog(arguments.arguments(), QStringList(), Short);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     // The start ended: the window went, its bar and its timer with it.
     QVERIFY(dialog.readyToSave());
@@ -205,7 +209,7 @@ void WaitingTest::waitingSaveShowsAMovingBarAndTheSecondsWaited()
 {
     QFETCH(QString, end);
     auto proxy = std::make_unique<TLinkProxy>(quint16(server->port()));
-    StartedDialog dialog(argumentThrough(*proxy));
+    StartedDialog dialog(argumentThrough(*proxy), ibx::ClientLibrary::defaultFileNames(), Short);
     QVERIFY(dialog.isOpen());
     auto* busyLine = dialog->findChild<QWidget*>("PanelSalvataggio");
     const Indicator shown(&*dialog, "Salvataggio");

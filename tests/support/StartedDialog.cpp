@@ -9,14 +9,15 @@ QString HostArgument(const QString& server, const QString& databasePath, const Q
         .arg(server, databasePath, user, password);
 }
 
-StartedDialog::StartedDialog(const QString& argument, const QStringList& clientLibrary) : FArguments(argument)
+StartedDialog::StartedDialog(const QString& argument, const QStringList& clientLibrary, const TWaitTimings& timings)
+    : FArguments(argument)
 {
-    start(clientLibrary);
+    start(clientLibrary, timings);
 }
 
 StartedDialog::StartedDialog(const QByteArray& argument) : FArguments(argument)
 {
-    start(ibx::ClientLibrary::defaultFileNames());
+    start(ibx::ClientLibrary::defaultFileNames(), {});
 }
 
 StartedDialog::~StartedDialog()
@@ -24,9 +25,9 @@ StartedDialog::~StartedDialog()
     destroy();
 }
 
-void StartedDialog::start(const QStringList& clientLibrary)
+void StartedDialog::start(const QStringList& clientLibrary, const TWaitTimings& timings)
 {
-    FDialog = std::make_unique<TfrmMain>(FArguments.arguments(), clientLibrary);
+    FDialog = std::make_unique<TfrmMain>(FArguments.arguments(), clientLibrary, timings);
     if (!FDialog->readyToSave() || !FReports.reports.isEmpty())
         return;
     FDialog->show();

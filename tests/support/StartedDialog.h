@@ -5,6 +5,7 @@
 
 #include "dialog/UMain.h"
 #include "ibx/ClientLibrary.h"
+#include "storage/WaitTimings.h"
 
 #include <memory>
 
@@ -17,7 +18,8 @@ QString HostArgument(const QString& server, const QString& databasePath, const Q
 class StartedDialog {
 public:
     explicit StartedDialog(const QString& argument,
-                           const QStringList& clientLibrary = ibx::ClientLibrary::defaultFileNames());
+                           const QStringList& clientLibrary = ibx::ClientLibrary::defaultFileNames(),
+                           const TWaitTimings& timings = {});
     explicit StartedDialog(const QByteArray& argument);
     ~StartedDialog();
 
@@ -38,7 +40,7 @@ public:
     ProgramArguments& arguments() { return FArguments; }
 
 private:
-    void start(const QStringList& clientLibrary);
+    void start(const QStringList& clientLibrary, const TWaitTimings& timings);
 
     ModalReports FReports; // first: it also closes what the dialog's end shows
     ProgramArguments FArguments;
