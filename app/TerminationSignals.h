@@ -10,7 +10,7 @@
 // in main, before any other thread exists; it lives until main returns.
 //
 // The client layer gives the default actions back after each attach as well
-// (ibx::RestoreTerminationSignals), for programs that run without this guard; here
+// (ibx::restoreTerminationSignals), for programs that run without this guard; here
 // the signals never reach a handler of the library's, blocked as they are.
 //
 // On Windows (TerminationSignalsWindows.cpp) there is nothing to guard: a process is

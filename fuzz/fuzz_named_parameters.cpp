@@ -1,4 +1,4 @@
-// ReplaceNamedParameters on any statement text, against a plain reading of SQL one
+// replaceNamedParameters on any statement text, against a plain reading of SQL one
 // character at a time: in code (outside string literals, quoted identifiers and
 // comments) each ":NAME" becomes one "?" and its upper-cased name is listed; every
 // other character, literals and comments whole, is kept in place.
@@ -19,9 +19,9 @@ bool isNameCharacter(QChar character)
 
 enum class Context { Code, Literal, QuotedName, LineComment, BlockComment };
 
-ibx::PositionalStatement expectedFor(const QString& statement)
+ibx::TPositionalStatement expectedFor(const QString& statement)
 {
-    ibx::PositionalStatement expected;
+    ibx::TPositionalStatement expected;
     const auto at = [&](qsizetype index) { return index < statement.size() ? statement[index] : QChar(); };
     Context context = Context::Code;
     qsizetype index = 0;
@@ -79,13 +79,13 @@ ibx::PositionalStatement expectedFor(const QString& statement)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString statement = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const ibx::PositionalStatement actual = ibx::ReplaceNamedParameters(statement);
+    const ibx::TPositionalStatement actual = ibx::replaceNamedParameters(statement);
 
     require(actual.text.count(u'?') - statement.count(u'?') == actual.parameterNames.size(),
             "one question mark added per listed name");
     for (const QString& name : actual.parameterNames)
         require(!name.isEmpty(), "no empty name");
-    const ibx::PositionalStatement expected = expectedFor(statement);
+    const ibx::TPositionalStatement expected = expectedFor(statement);
     require(actual.parameterNames == expected.parameterNames, "the names of the parameters in code, in order");
     require(actual.text == expected.text, "only parameters in code replaced, all else kept");
     return 0;

@@ -73,7 +73,7 @@ void checkText(const QString& text)
         require(encoded.size() == text.size(), "one byte per character");
         require(Windows1252::decode(encoded) == text, "an encoded text decodes back to itself");
     } else {
-        require(failure.endsWith(ibx::DescribeRefusedCharacters(text, refused)), "the refusal names the characters");
+        require(failure.endsWith(ibx::describeRefusedCharacters(text, refused)), "the refusal names the characters");
     }
 }
 

@@ -129,7 +129,7 @@ QByteArray TCharacterSet::encode(const QString& text) const
         return CodePage::encode(text);
     if (const QString refused = unrepresentableCharacters(text); !refused.isEmpty())
         throw EIBError(QStringLiteral("Il testo contiene caratteri non rappresentabili nel set di caratteri %1: %2")
-                           .arg(FName, DescribeRefusedCharacters(text, refused)));
+                           .arg(FName, describeRefusedCharacters(text, refused)));
     if (FKind == TKind::Utf8)
         return text.toUtf8();
     QByteArray bytes;

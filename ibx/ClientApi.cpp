@@ -11,7 +11,7 @@ namespace ibx {
 namespace {
 
 // Whether the status vector names `code` anywhere among its codes, not only first.
-bool Mentions(const ISC_STATUS* status, ISC_STATUS code)
+bool mentions(const ISC_STATUS* status, ISC_STATUS code)
 {
     for (const ISC_STATUS* item = status; *item != isc_arg_end; item += *item == isc_arg_cstring ? 3 : 2)
         if (*item == isc_arg_gds && item[1] == code)
@@ -19,7 +19,7 @@ bool Mentions(const ISC_STATUS* status, ISC_STATUS code)
     return false;
 }
 
-TFailureKind KindOf(const ISC_STATUS* status)
+TFailureKind kindOf(const ISC_STATUS* status)
 {
     switch (status[1]) {
     case isc_cancelled:
@@ -33,7 +33,7 @@ TFailureKind KindOf(const ISC_STATUS* status)
         return TFailureKind::ConnectionLost;
     default:
         // Reported as a deadlock first, the update conflict after it.
-        return Mentions(status, isc_update_conflict) ? TFailureKind::UpdateConflict : TFailureKind::Other;
+        return mentions(status, isc_update_conflict) ? TFailureKind::UpdateConflict : TFailureKind::Other;
     }
 }
 
@@ -41,7 +41,7 @@ TFailureKind KindOf(const ISC_STATUS* status)
 // objects comes as UTF-8, whatever the connection's character set; the rest (the
 // client's own texts, ASCII as a rule) in the code page. A line that reads as UTF-8 is
 // taken as UTF-8: a code-page text with accents almost never does.
-QString MessageLine(const QByteArray& line)
+QString messageLine(const QByteArray& line)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(line);
@@ -50,21 +50,21 @@ QString MessageLine(const QByteArray& line)
 
 } // namespace
 
-void ThrowInterrupted()
+void throwInterrupted()
 {
     throw EIBError(QStringLiteral("Operazione interrotta"), TFailureKind::Interrupted);
 }
 
-void CheckStatus(const ClientApi& api, const ISC_STATUS* status)
+void checkStatus(const ClientApi& api, const ISC_STATUS* status)
 {
-    if (!Failed(status))
+    if (!failed(status))
         return;
     QStringList lines;
     const ISC_STATUS* cursor = status;
     char line[1024];
     while (api.interpret(line, sizeof line, &cursor) > 0)
-        lines << MessageLine(QByteArray(line));
-    throw EIBError(lines.join(QStringLiteral("\r\n")), KindOf(status));
+        lines << messageLine(QByteArray(line));
+    throw EIBError(lines.join(QStringLiteral("\r\n")), kindOf(status));
 }
 
 } // namespace ibx

@@ -53,27 +53,27 @@ struct TAttachmentApi {
 };
 
 // Whether a status vector reports a failure, or reports `code` in particular.
-inline bool Failed(const ISC_STATUS* status)
+inline bool failed(const ISC_STATUS* status)
 {
     return status[0] == 1 && status[1] != 0;
 }
-inline bool Reports(const ISC_STATUS* status, ISC_STATUS code)
+inline bool reports(const ISC_STATUS* status, ISC_STATUS code)
 {
     return status[0] == 1 && status[1] == code;
 }
 
 // Turns a failed status vector into EIBError carrying every interpreted line
 // (ClientApi.cpp).
-void CheckStatus(const ClientApi& api, const ISC_STATUS* status);
+void checkStatus(const ClientApi& api, const ISC_STATUS* status);
 
 // What a call refused by the interrupt request throws, before reaching the client.
-[[noreturn]] void ThrowInterrupted();
+[[noreturn]] void throwInterrupted();
 
 // The same call timed, with the status vector left to the caller: for the calls whose
 // status also reports how they went (isc_get_segment: a partial segment, the end, and
 // the rollback, which ends an interrupted transaction and so is never refused).
 template <typename Function, typename... Arguments>
-void CallReportingStatus(const TAttachmentApi& api, ISC_STATUS* status, Function ClientApi::*function,
+void callReportingStatus(const TAttachmentApi& api, ISC_STATUS* status, Function ClientApi::*function,
                          Arguments&&... arguments)
 {
     const TCallClock::TCall timed(api.calls);
@@ -85,17 +85,17 @@ void CallReportingStatus(const TAttachmentApi& api, ISC_STATUS* status, Function
 // throws EIBError interrupted() instead of calling. Returns the function's own result,
 // which isc_dsql_fetch sets to 100 at the end of the rows.
 template <typename Function, typename... Arguments>
-ISC_STATUS Call(const TAttachmentApi& api, Function ClientApi::*function, Arguments&&... arguments)
+ISC_STATUS call(const TAttachmentApi& api, Function ClientApi::*function, Arguments&&... arguments)
 {
     if (api.interrupt.stands())
-        ThrowInterrupted();
+        throwInterrupted();
     ISC_STATUS_ARRAY status;
     ISC_STATUS result = 0;
     {
         const TCallClock::TCall timed(api.calls);
         result = (api.functions.*function)(status, std::forward<Arguments>(arguments)...);
     }
-    CheckStatus(api.functions, status);
+    checkStatus(api.functions, status);
     return result;
 }
 
@@ -103,7 +103,7 @@ ISC_STATUS Call(const TAttachmentApi& api, Function ClientApi::*function, Argume
 // failure is dropped, since the one that matters is already on its way or there
 // is nobody left to tell.
 template <typename Function, typename... Arguments>
-void CallIgnoringFailure(const TAttachmentApi& api, Function ClientApi::*function, Arguments&&... arguments) noexcept
+void callIgnoringFailure(const TAttachmentApi& api, Function ClientApi::*function, Arguments&&... arguments) noexcept
 {
     ISC_STATUS_ARRAY status;
     const TCallClock::TCall timed(api.calls);

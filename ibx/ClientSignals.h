@@ -8,6 +8,6 @@ namespace ibx {
 // The program itself also keeps them away from any handler (TTerminationSignals in
 // app/); this covers every other user of the layer. On Windows there is nothing to
 // give back (PlatformWindows.cpp): a process ends by TerminateProcess.
-void RestoreTerminationSignals();
+void restoreTerminationSignals();
 
 } // namespace ibx

@@ -31,9 +31,9 @@ qsizetype skipQuotedOrComment(const QString& text, qsizetype start)
 
 } // namespace
 
-PositionalStatement ReplaceNamedParameters(const QString& statement)
+TPositionalStatement replaceNamedParameters(const QString& statement)
 {
-    PositionalStatement result;
+    TPositionalStatement result;
     result.text.reserve(statement.size());
     qsizetype index = 0;
     while (index < statement.size()) {

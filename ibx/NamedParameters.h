@@ -9,11 +9,11 @@ namespace ibx {
 // the server expects them, with the names in the order they appear; parameters are
 // then bound by position. Names are upper-cased, as they are matched without regard
 // to case. Text inside string literals, quoted identifiers and comments is kept.
-struct PositionalStatement {
+struct TPositionalStatement {
     QString text;
     QStringList parameterNames;
 };
 
-PositionalStatement ReplaceNamedParameters(const QString& statement);
+TPositionalStatement replaceNamedParameters(const QString& statement);
 
 } // namespace ibx

@@ -29,7 +29,7 @@ QStringList ClientLibrary::candidatesFor(const QString& fileName)
     return {fileName};
 }
 
-void RestoreTerminationSignals()
+void restoreTerminationSignals()
 {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
@@ -64,7 +64,7 @@ namespace {
 
 // Whether iconv_open succeeded. Its failure value is (iconv_t)-1 by POSIX's own
 // definition, so the integer cast to a pointer is the interface's, not ours to avoid.
-bool Opened(iconv_t handle)
+bool opened(iconv_t handle)
 {
     return handle != iconv_t(-1); // NOLINT(performance-no-int-to-ptr)
 }
@@ -78,13 +78,13 @@ public:
     TLocaleEncoder& operator=(const TLocaleEncoder&) = delete;
     ~TLocaleEncoder()
     {
-        if (Opened(FHandle))
+        if (opened(FHandle))
             iconv_close(FHandle);
     }
 
     std::optional<QByteArray> encode(const QString& text)
     {
-        if (!Opened(FHandle))
+        if (!opened(FHandle))
             return std::nullopt;
         QByteArray utf8 = text.toUtf8();
         if (QStringDecoder(QStringDecoder::Utf8).decode(utf8) != text)

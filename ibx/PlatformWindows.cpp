@@ -22,7 +22,7 @@ namespace ibx {
 namespace {
 
 // The folder Corvella.exe was started from, with a trailing separator.
-QString ProgramFolder()
+QString programFolder()
 {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -46,7 +46,7 @@ QString ProgramFolder()
 // comes last.
 QStringList ClientLibrary::defaultFileNames()
 {
-    return {QStringLiteral("gds32.dll"), ProgramFolder() + QStringLiteral("fbclient.dll"),
+    return {QStringLiteral("gds32.dll"), programFolder() + QStringLiteral("fbclient.dll"),
             QStringLiteral("fbclient.dll")};
 }
 
@@ -63,7 +63,7 @@ QStringList ClientLibrary::candidatesFor(const QString& fileName)
     if (fileName.contains(u'\\') || fileName.contains(u'/'))
         return {fileName};
     wchar_t folder[MAX_PATH];
-    QStringList folders{ProgramFolder()};
+    QStringList folders{programFolder()};
     if (const UINT length = GetSystemDirectoryW(folder, MAX_PATH); length > 0 && length < MAX_PATH)
         folders << QString::fromWCharArray(folder, int(length));
     if (const UINT length = GetWindowsDirectoryW(folder, MAX_PATH); length > 0 && length < MAX_PATH)
@@ -78,7 +78,7 @@ QStringList ClientLibrary::candidatesFor(const QString& fileName)
     return candidates;
 }
 
-void RestoreTerminationSignals() {}
+void restoreTerminationSignals() {}
 
 namespace CodePage {
 namespace {

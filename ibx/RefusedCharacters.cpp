@@ -8,7 +8,7 @@ namespace ibx {
 namespace {
 
 // One character at a time: a surrogate pair, or a single unit (an unpaired surrogate too).
-QStringList CharactersOf(const QString& text)
+QStringList charactersOf(const QString& text)
 {
     QStringList characters;
     for (qsizetype index = 0; index < text.size();) {
@@ -20,12 +20,12 @@ QStringList CharactersOf(const QString& text)
     return characters;
 }
 
-char32_t CodePointOf(const QString& character)
+char32_t codePointOf(const QString& character)
 {
     return character.size() == 2 ? QChar::surrogateToUcs4(character[0], character[1]) : character[0].unicode();
 }
 
-bool ShowsAsItself(char32_t codePoint)
+bool showsAsItself(char32_t codePoint)
 {
     switch (QChar::category(codePoint)) {
     case QChar::Mark_NonSpacing:
@@ -47,18 +47,18 @@ bool ShowsAsItself(char32_t codePoint)
 
 } // namespace
 
-QString DescribeRefusedCharacters(const QString& text, const QString& refused)
+QString describeRefusedCharacters(const QString& text, const QString& refused)
 {
-    QStringList pending = CharactersOf(refused);
+    QStringList pending = charactersOf(refused);
     QStringList parts;
     QString shown; // the refused characters that show, since the last one named
     qsizetype position = 0;
-    for (const QString& character : CharactersOf(text)) {
+    for (const QString& character : charactersOf(text)) {
         ++position;
         if (!pending.removeOne(character))
             continue;
-        const char32_t codePoint = CodePointOf(character);
-        if (ShowsAsItself(codePoint)) {
+        const char32_t codePoint = codePointOf(character);
+        if (showsAsItself(codePoint)) {
             shown += character;
             continue;
         }

@@ -12,6 +12,6 @@ namespace ibx {
 // other than the space, a surrogate, a private-use or unassigned code point) is named
 // by its code point and the place of its first occurrence in the text, counted in
 // characters from 1: "✓, U+200B alla posizione 3".
-QString DescribeRefusedCharacters(const QString& text, const QString& refused);
+QString describeRefusedCharacters(const QString& text, const QString& refused);
 
 } // namespace ibx

@@ -23,11 +23,11 @@ public:
     ~OpenBlob()
     {
         if (FHandle)
-            CallIgnoringFailure(FApi, &ClientApi::cancel_blob, &FHandle);
+            callIgnoringFailure(FApi, &ClientApi::cancel_blob, &FHandle);
     }
 
     isc_blob_handle* handle() { return &FHandle; }
-    void close() { Call(FApi, &ClientApi::close_blob, &FHandle); }
+    void close() { call(FApi, &ClientApi::close_blob, &FHandle); }
 
 private:
     const TAttachmentApi FApi;
@@ -36,22 +36,22 @@ private:
 
 } // namespace
 
-QByteArray ReadBlob(TIBDatabase& database, TIBTransaction& transaction, ISC_QUAD id)
+QByteArray readBlob(TIBDatabase& database, TIBTransaction& transaction, ISC_QUAD id)
 {
     const TAttachmentApi api = database.api();
     OpenBlob blob(api);
-    Call(api, &ClientApi::open_blob2, database.handle(), transaction.handle(), blob.handle(), &id, ISC_USHORT{0},
+    call(api, &ClientApi::open_blob2, database.handle(), transaction.handle(), blob.handle(), &id, ISC_USHORT{0},
          nullptr);
     QByteArray bytes;
     std::array<char, SegmentSize> buffer;
     for (;;) {
         ISC_STATUS_ARRAY status;
         unsigned short length = 0;
-        CallReportingStatus(api, status, &ClientApi::get_segment, blob.handle(), &length, SegmentSize, buffer.data());
+        callReportingStatus(api, status, &ClientApi::get_segment, blob.handle(), &length, SegmentSize, buffer.data());
         // A partial segment (the rest follows) and the end are reported in the status.
-        const bool ended = Reports(status, isc_segstr_eof);
-        if (!ended && !Reports(status, isc_segment))
-            CheckStatus(api.functions, status);
+        const bool ended = reports(status, isc_segstr_eof);
+        if (!ended && !reports(status, isc_segment))
+            checkStatus(api.functions, status);
         bytes.append(buffer.data(), length);
         if (ended)
             break;
@@ -60,7 +60,7 @@ QByteArray ReadBlob(TIBDatabase& database, TIBTransaction& transaction, ISC_QUAD
     return bytes;
 }
 
-ISC_QUAD CreateBlob(TIBDatabase& database, TIBTransaction& transaction, short subType, const QByteArray& bytes)
+ISC_QUAD createBlob(TIBDatabase& database, TIBTransaction& transaction, short subType, const QByteArray& bytes)
 {
     const TAttachmentApi api = database.api();
     // Created as the column's own sub type, so that the server stores it without a filter.
@@ -69,11 +69,11 @@ ISC_QUAD CreateBlob(TIBDatabase& database, TIBTransaction& transaction, short su
                                static_cast<char>(subType)};
     OpenBlob blob(api);
     ISC_QUAD id{};
-    Call(api, &ClientApi::create_blob2, database.handle(), transaction.handle(), blob.handle(), &id,
+    call(api, &ClientApi::create_blob2, database.handle(), transaction.handle(), blob.handle(), &id,
          static_cast<short>(sizeof parameters), parameters);
     for (qsizetype offset = 0; offset < bytes.size(); offset += SegmentSize) {
         const qsizetype length = std::min<qsizetype>(SegmentSize, bytes.size() - offset);
-        Call(api, &ClientApi::put_segment, blob.handle(), static_cast<unsigned short>(length),
+        call(api, &ClientApi::put_segment, blob.handle(), static_cast<unsigned short>(length),
              bytes.constData() + offset);
     }
     blob.close();

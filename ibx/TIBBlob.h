@@ -13,10 +13,10 @@ class TIBDatabase;
 class TIBTransaction;
 
 // The bytes of the blob, as stored: no filter, no character set conversion.
-QByteArray ReadBlob(TIBDatabase& database, TIBTransaction& transaction, ISC_QUAD id);
+QByteArray readBlob(TIBDatabase& database, TIBTransaction& transaction, ISC_QUAD id);
 
 // A new blob of the sub type holding the bytes, for a statement of the same
 // transaction to store; the server drops it with the transaction unless one does.
-ISC_QUAD CreateBlob(TIBDatabase& database, TIBTransaction& transaction, short subType, const QByteArray& bytes);
+ISC_QUAD createBlob(TIBDatabase& database, TIBTransaction& transaction, short subType, const QByteArray& bytes);
 
 } // namespace ibx

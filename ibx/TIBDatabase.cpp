@@ -32,7 +32,7 @@ QByteArray attachText(const QString& text, const QString& what, bool secret = fa
         return ClientText::encode(text);
     const QString message =
         QStringLiteral("%1 contiene caratteri non rappresentabili nella %2").arg(what, ClientText::encodingName());
-    throw EIBError(secret ? message : message + QStringLiteral(": ") + DescribeRefusedCharacters(text, refused));
+    throw EIBError(secret ? message : message + QStringLiteral(": ") + describeRefusedCharacters(text, refused));
 }
 
 // Gives SIGINT and SIGTERM their default actions back once the attach returns,
@@ -42,7 +42,7 @@ public:
     TerminationSignalsRestorer() = default;
     TerminationSignalsRestorer(const TerminationSignalsRestorer&) = delete;
     TerminationSignalsRestorer& operator=(const TerminationSignalsRestorer&) = delete;
-    ~TerminationSignalsRestorer() { RestoreTerminationSignals(); }
+    ~TerminationSignalsRestorer() { restoreTerminationSignals(); }
 };
 
 // Overwrites a secret's characters in memory as the scope ends, whatever its outcome.
@@ -73,7 +73,7 @@ void TIBDatabase::release() noexcept
     if (!connected())
         return;
     FCancelHandle = 0;
-    CallIgnoringFailure(api(), &ClientApi::detach_database, &FHandle);
+    callIgnoringFailure(api(), &ClientApi::detach_database, &FHandle);
     FHandle = 0; // a detach the client refused leaves nothing this object can use
 }
 
@@ -102,7 +102,7 @@ void TIBDatabase::open()
     const TWipedOnExit wiped(block);
     {
         const TerminationSignalsRestorer restorer;
-        Call(api(), &ClientApi::attach_database, static_cast<short>(name.size()), name.constData(), &FHandle,
+        call(api(), &ClientApi::attach_database, static_cast<short>(name.size()), name.constData(), &FHandle,
              static_cast<short>(block.size()), block.constData());
     }
     FCancelHandle = FHandle;
@@ -145,7 +145,7 @@ void TIBDatabase::cancelOperation(TCancelKind kind)
     if (handle == 0 || !FLibrary->api().cancel_operation)
         return;
     // Its own failure (nothing running, already dropped) has nothing to add: the
-    // interrupted call reports. Not through Call, whose clock times the call it stops.
+    // interrupted call reports. Not through call, whose clock times the call it stops.
     const ISC_USHORT option = kind == TCancelKind::Raise ? fb_cancel_raise : fb_cancel_abort;
     ISC_STATUS_ARRAY status;
     FLibrary->api().cancel_operation(status, &handle, option);
@@ -168,7 +168,7 @@ unsigned short TIBDatabase::readDatabaseDialect()
 {
     const char request[] = {isc_info_db_sql_dialect, isc_info_end};
     char answer[16] = {};
-    Call(api(), &ClientApi::database_info, &FHandle, static_cast<short>(sizeof request), request,
+    call(api(), &ClientApi::database_info, &FHandle, static_cast<short>(sizeof request), request,
          static_cast<short>(sizeof answer), answer);
     // Answer: item, 2-byte little-endian length, value of that length.
     if (answer[0] != isc_info_db_sql_dialect)
@@ -186,7 +186,7 @@ void TIBDatabase::close()
         std::atomic<ApiHandle>& handle;
         ~Unpublish() { handle = 0; }
     } unpublish{FCancelHandle};
-    Call(api(), &ClientApi::detach_database, &FHandle);
+    call(api(), &ClientApi::detach_database, &FHandle);
 }
 
 } // namespace ibx

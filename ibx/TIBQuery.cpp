@@ -121,7 +121,7 @@ TIBQuery::~TIBQuery()
 {
     forgetCursor(); // the drop below closes it
     if (FHandle)
-        CallIgnoringFailure(FDatabase.api(), &ClientApi::dsql_free_statement, &FHandle,
+        callIgnoringFailure(FDatabase.api(), &ClientApi::dsql_free_statement, &FHandle,
                             static_cast<unsigned short>(DSQL_drop));
 }
 
@@ -131,7 +131,7 @@ void TIBQuery::setSQL(const QStringList& lines)
     FText.clear();
     for (const QString& line : lines)
         FText += line + QStringLiteral("\r\n");
-    const PositionalStatement statement = ReplaceNamedParameters(FText);
+    const TPositionalStatement statement = replaceNamedParameters(FText);
     FText = statement.text;
     FParameterNames = statement.parameterNames;
     FParamValues.clear();
@@ -194,18 +194,18 @@ void TIBQuery::prepare()
 {
     const TAttachmentApi api = FDatabase.api();
     if (!FHandle)
-        Call(api, &ClientApi::dsql_allocate_statement, FDatabase.handle(), &FHandle);
+        call(api, &ClientApi::dsql_allocate_statement, FDatabase.handle(), &FHandle);
     auto descriptors = std::make_unique<Descriptors>();
     const QByteArray text = CodePage::encode(FText);
-    Call(api, &ClientApi::dsql_prepare, FTransaction.handle(), &FHandle, static_cast<unsigned short>(text.size()),
+    call(api, &ClientApi::dsql_prepare, FTransaction.handle(), &FHandle, static_cast<unsigned short>(text.size()),
          text.constData(), FDatabase.sqlDialect(), descriptors->columns.get());
     if (descriptors->columns.tooSmall()) {
         descriptors->columns = Sqlda(descriptors->columns.described());
-        Call(api, &ClientApi::dsql_describe, &FHandle, static_cast<unsigned short>(SQLDA_VERSION1),
+        call(api, &ClientApi::dsql_describe, &FHandle, static_cast<unsigned short>(SQLDA_VERSION1),
              descriptors->columns.get());
     }
     descriptors->parameters = Sqlda(static_cast<short>(FParameterNames.size()));
-    Call(api, &ClientApi::dsql_describe_bind, &FHandle, static_cast<unsigned short>(SQLDA_VERSION1),
+    call(api, &ClientApi::dsql_describe_bind, &FHandle, static_cast<unsigned short>(SQLDA_VERSION1),
          descriptors->parameters.get());
     if (descriptors->parameters.described() != FParameterNames.size())
         throw EIBError(QStringLiteral("L'istruzione ha %1 parametri, %2 con nome")
@@ -267,7 +267,7 @@ void TIBQuery::bindParameters()
                     throw EIBError(QStringLiteral("Il parametro %1 è un blob di sottotipo %2, che non contiene testo")
                                        .arg(FParameterNames[index])
                                        .arg(parameter.sqlsubtype));
-                const ISC_QUAD blob = CreateBlob(FDatabase, FTransaction, parameter.sqlsubtype, *bytes);
+                const ISC_QUAD blob = createBlob(FDatabase, FTransaction, parameter.sqlsubtype, *bytes);
                 data = QByteArray(reinterpret_cast<const char*>(&blob), sizeof blob);
                 parameter.sqltype = SQL_BLOB | 1;
                 parameter.sqllen = sizeof blob;
@@ -298,7 +298,7 @@ void TIBQuery::execute()
     if (!FDescriptors)
         prepare();
     bindParameters();
-    Call(FDatabase.api(), &ClientApi::dsql_execute, FTransaction.handle(), &FHandle,
+    call(FDatabase.api(), &ClientApi::dsql_execute, FTransaction.handle(), &FHandle,
          static_cast<unsigned short>(SQLDA_VERSION1), FDescriptors->parameters.get());
 }
 
@@ -313,7 +313,7 @@ void TIBQuery::open()
 
 void TIBQuery::next()
 {
-    const ISC_STATUS result = Call(FDatabase.api(), &ClientApi::dsql_fetch, &FHandle,
+    const ISC_STATUS result = call(FDatabase.api(), &ClientApi::dsql_fetch, &FHandle,
                                    static_cast<unsigned short>(SQLDA_VERSION1), FDescriptors->columns.get());
     FEof = result == 100;
 }
@@ -327,7 +327,7 @@ void TIBQuery::execSQL()
 void TIBQuery::close()
 {
     if (forgetCursor())
-        Call(FDatabase.api(), &ClientApi::dsql_free_statement, &FHandle, static_cast<unsigned short>(DSQL_close));
+        call(FDatabase.api(), &ClientApi::dsql_free_statement, &FHandle, static_cast<unsigned short>(DSQL_close));
 }
 
 bool TIBQuery::forgetCursor() noexcept
@@ -343,7 +343,7 @@ bool TIBQuery::forgetCursor() noexcept
 void TIBQuery::giveUpCursor() noexcept
 {
     if (forgetCursor())
-        CallIgnoringFailure(FDatabase.api(), &ClientApi::dsql_free_statement, &FHandle,
+        callIgnoringFailure(FDatabase.api(), &ClientApi::dsql_free_statement, &FHandle,
                             static_cast<unsigned short>(DSQL_close));
 }
 
@@ -375,7 +375,7 @@ std::optional<QByteArray> TIBQuery::fieldAsBytes(const QString& name) const
     if (*column.sqlind == -1)
         return std::nullopt;
     if (isTextBlob(column))
-        return ReadBlob(FDatabase, FTransaction, readValue<ISC_QUAD>(column.sqldata));
+        return readBlob(FDatabase, FTransaction, readValue<ISC_QUAD>(column.sqldata));
     if (!isText(column))
         throw EIBError(QStringLiteral("Il campo %1 non contiene testo").arg(name));
     if (baseType(column) == SQL_TEXT)

@@ -22,13 +22,13 @@ TIBTransaction::~TIBTransaction()
 
 void TIBTransaction::start()
 {
-    Call(FDatabase.api(), &ClientApi::start_transaction, &FHandle, short{1}, FDatabase.handle(), 0, nullptr);
+    call(FDatabase.api(), &ClientApi::start_transaction, &FHandle, short{1}, FDatabase.handle(), 0, nullptr);
 }
 
 void TIBTransaction::commit()
 {
     giveUpCursors();
-    Call(FDatabase.api(), &ClientApi::commit_transaction, &FHandle);
+    call(FDatabase.api(), &ClientApi::commit_transaction, &FHandle);
 }
 
 void TIBTransaction::cursorClosed(TIBQuery& query) noexcept
@@ -55,8 +55,8 @@ void TIBTransaction::rollbackIgnoringFailure() noexcept
     // without fb_cancel_operation cannot drop it: the locks then last until the detach).
     for (int attempt = 0; attempt < RollbackAttempts; ++attempt) {
         ISC_STATUS_ARRAY status;
-        CallReportingStatus(FDatabase.api(), status, &ClientApi::rollback_transaction, &FHandle);
-        if (!Failed(status)) {
+        callReportingStatus(FDatabase.api(), status, &ClientApi::rollback_transaction, &FHandle);
+        if (!failed(status)) {
             FHandle = 0;
             return;
         }

@@ -66,7 +66,7 @@ QByteArray encode(const QString& text)
         if (!byte)
             throw ibx::EIBError(
                 QStringLiteral("Il testo contiene caratteri non rappresentabili nella tabella codici 1252: %1")
-                    .arg(ibx::DescribeRefusedCharacters(text, unrepresentableCharacters(text))));
+                    .arg(ibx::describeRefusedCharacters(text, unrepresentableCharacters(text))));
         bytes += *byte;
     }
     return bytes;

@@ -86,7 +86,7 @@ QByteArray encode(unsigned codePage, const QString& text)
         return *bytes;
     throw ibx::EIBError(QStringLiteral("Il testo contiene caratteri non rappresentabili nella tabella codici %1: %2")
                             .arg(codePage)
-                            .arg(ibx::DescribeRefusedCharacters(text, unrepresentableCharacters(codePage, text))));
+                            .arg(ibx::describeRefusedCharacters(text, unrepresentableCharacters(codePage, text))));
 }
 
 } // namespace WindowsCodePage

@@ -45,7 +45,7 @@ void RefuseUnrepresentable(const TSettingLabel& label, const QString& text, cons
         throw Exception(
             QStringLiteral("Il testo dell'impostazione %1 contiene caratteri non rappresentabili.").arg(label.caption));
     throw Exception(QStringLiteral("Il testo dell'impostazione %1 contiene caratteri non rappresentabili: %2")
-                        .arg(label.caption, ibx::DescribeRefusedCharacters(text, refused)));
+                        .arg(label.caption, ibx::describeRefusedCharacters(text, refused)));
 }
 
 // A code the column cannot hold exactly would reach the table as another one, which

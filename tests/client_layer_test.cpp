@@ -198,7 +198,7 @@ void ClientLayerTest::replacesNamedParameters()
     QFETCH(QString, statement);
     QFETCH(QString, text);
     QFETCH(QStringList, names);
-    const PositionalStatement result = ReplaceNamedParameters(statement);
+    const TPositionalStatement result = replaceNamedParameters(statement);
     QCOMPARE(result.text, text);
     QCOMPARE(result.parameterNames, names);
 }

@@ -63,7 +63,7 @@ void CodePageTest::refusalNamesWhatWouldNotShowByCodePoint()
 {
     QFETCH(QString, text);
     QFETCH(QString, named);
-    QCOMPARE(ibx::DescribeRefusedCharacters(text, Windows1252::unrepresentableCharacters(text)), named);
+    QCOMPARE(ibx::describeRefusedCharacters(text, Windows1252::unrepresentableCharacters(text)), named);
     QCOMPARE(FailureOf<ibx::EIBError>([&] { Windows1252::encode(text); }),
              "Il testo contiene caratteri non rappresentabili nella tabella codici 1252: " + named);
 }

@@ -100,7 +100,7 @@ public:
                                           'B',
                                           'X',
                                           isc_tpb_protected};
-        ibx::Call(FDatabase->api(), &ibx::ClientApi::start_transaction, &FTransaction, short{1}, FDatabase->handle(),
+        ibx::call(FDatabase->api(), &ibx::ClientApi::start_transaction, &FTransaction, short{1}, FDatabase->handle(),
                   short{sizeof parameters}, parameters);
     }
     ~ReservedTable() { release(); }
@@ -110,7 +110,7 @@ public:
     void release()
     {
         if (FTransaction != 0)
-            ibx::CallIgnoringFailure(FDatabase->api(), &ibx::ClientApi::rollback_transaction, &FTransaction);
+            ibx::callIgnoringFailure(FDatabase->api(), &ibx::ClientApi::rollback_transaction, &FTransaction);
         FTransaction = 0;
     }
     ibx::TIBDatabase& database() { return *FDatabase; }
