@@ -6,7 +6,7 @@
 using namespace std::chrono_literals;
 
 TDatabaseController::TDatabaseController(const QStringList& clientLibrary, std::chrono::milliseconds stalledAfter)
-    : FThread(std::make_unique<QThread>()), FJob(new TDatabaseJob(clientLibrary, stalledAfter)),
+    : FThread(std::make_unique<QThread>()), FJob(std::make_unique<TDatabaseJob>(clientLibrary, stalledAfter)),
       FWatchdog(FJob->watchdog())
 {
     qRegisterMetaType<TSaveOutcome>();
@@ -14,22 +14,21 @@ TDatabaseController::TDatabaseController(const QStringList& clientLibrary, std::
     qRegisterMetaType<std::shared_ptr<TDetachRequest>>();
     FThread->setObjectName(QStringLiteral("database"));
     FJob->moveToThread(FThread.get());
-    connect(FThread.get(), &QThread::finished, FJob, &QObject::deleteLater);
 
-    connect(this, &TDatabaseController::openRequested, FJob, &TDatabaseJob::open);
-    connect(this, &TDatabaseController::loadRequested, FJob, &TDatabaseJob::load);
-    connect(this, &TDatabaseController::saveRequested, FJob, &TDatabaseJob::save);
-    connect(this, &TDatabaseController::detachRequested, FJob, &TDatabaseJob::detach);
+    connect(this, &TDatabaseController::openRequested, FJob.get(), &TDatabaseJob::open);
+    connect(this, &TDatabaseController::loadRequested, FJob.get(), &TDatabaseJob::load);
+    connect(this, &TDatabaseController::saveRequested, FJob.get(), &TDatabaseJob::save);
+    connect(this, &TDatabaseController::detachRequested, FJob.get(), &TDatabaseJob::detach);
 
-    connect(FJob, &TDatabaseJob::opened, this, &TDatabaseController::opened);
-    connect(FJob, &TDatabaseJob::settingRead, this, &TDatabaseController::settingRead);
-    connect(FJob, &TDatabaseJob::loaded, this, &TDatabaseController::loaded);
-    connect(FJob, &TDatabaseJob::startFailed, this, &TDatabaseController::startFailed);
-    connect(FJob, &TDatabaseJob::reattaching, this, &TDatabaseController::reattaching);
-    connect(FJob, &TDatabaseJob::writing, this, &TDatabaseController::writing);
+    connect(FJob.get(), &TDatabaseJob::opened, this, &TDatabaseController::opened);
+    connect(FJob.get(), &TDatabaseJob::settingRead, this, &TDatabaseController::settingRead);
+    connect(FJob.get(), &TDatabaseJob::loaded, this, &TDatabaseController::loaded);
+    connect(FJob.get(), &TDatabaseJob::startFailed, this, &TDatabaseController::startFailed);
+    connect(FJob.get(), &TDatabaseJob::reattaching, this, &TDatabaseController::reattaching);
+    connect(FJob.get(), &TDatabaseJob::writing, this, &TDatabaseController::writing);
     // The watch for a stall ends with the save, before the listeners hear how it went.
     // The watch for a stall ends with the save, before the listeners hear how it went.
-    connect(FJob, &TDatabaseJob::saveEnded, this, [this](const TSaveOutcome& outcome) {
+    connect(FJob.get(), &TDatabaseJob::saveEnded, this, [this](const TSaveOutcome& outcome) {
         stopWatching();
         emit saveEnded(outcome);
     });
@@ -45,8 +44,12 @@ TDatabaseController::~TDatabaseController()
         // Its thread waits in the client library for as long as the network makes it:
         // the end of the process ends it.
         FThread.release()->quit();
+        FJob.release();
         return;
     }
+    // The attachment ends on its own thread; the job, idle from then on, with the
+    // controller once that thread has finished.
+    QMetaObject::invokeMethod(FJob.get(), &TDatabaseJob::end, Qt::BlockingQueuedConnection);
     FThread->quit();
     FThread->wait();
 }

@@ -88,7 +88,7 @@ private:
     void stopWatching();
 
     std::unique_ptr<QThread> FThread;
-    TDatabaseJob* FJob; // deleted on its thread as the thread ends
+    std::unique_ptr<TDatabaseJob> FJob;
     TStallWatchdog& FWatchdog;
     std::chrono::steady_clock::time_point FInterruptedAt;
     QTimer FAbortDelay; // after interrupt(), until a call outstanding since then counts as stalled

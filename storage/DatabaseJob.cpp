@@ -12,6 +12,11 @@ TDatabaseJob::TDatabaseJob(const QStringList& clientLibrary, std::chrono::millis
 
 TDatabaseJob::~TDatabaseJob() = default;
 
+void TDatabaseJob::end()
+{
+    FDatabase.reset();
+}
+
 void TDatabaseJob::open(const QString& databaseName, const QString& user, const QString& password)
 {
     try {

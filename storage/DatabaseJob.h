@@ -32,7 +32,6 @@ class TDatabaseJob : public QObject {
 public:
     // `stalledAfter`: the stall watchdog's limit (TWaitTimings::stalledAfter).
     TDatabaseJob(const QStringList& clientLibrary, std::chrono::milliseconds stalledAfter);
-    // Frees the attachment, detaching without a report.
     ~TDatabaseJob() override;
 
     TDatabaseJob(const TDatabaseJob&) = delete;
@@ -60,6 +59,8 @@ public slots:
     void save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
     // Detaches when attached, and tells the request how it went.
     void detach(const std::shared_ptr<TDetachRequest>& request);
+    // Frees the attachment, detaching without a report: the job's last request.
+    void end();
 
 signals:
     // The start's replies.
