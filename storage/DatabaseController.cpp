@@ -19,6 +19,7 @@ TDatabaseController::TDatabaseController(const QStringList& clientLibrary, std::
     connect(this, &TDatabaseController::loadRequested, FJob.get(), &TDatabaseJob::load);
     connect(this, &TDatabaseController::saveRequested, FJob.get(), &TDatabaseJob::save);
     connect(this, &TDatabaseController::detachRequested, FJob.get(), &TDatabaseJob::detach);
+    connect(this, &TDatabaseController::endRequested, FJob.get(), &TDatabaseJob::end, Qt::BlockingQueuedConnection);
 
     connect(FJob.get(), &TDatabaseJob::opened, this, &TDatabaseController::opened);
     connect(FJob.get(), &TDatabaseJob::settingRead, this, &TDatabaseController::settingRead);
@@ -42,14 +43,14 @@ TDatabaseController::~TDatabaseController()
 {
     if (FCloseLeftWaiting) {
         // Its thread waits in the client library for as long as the network makes it:
-        // the end of the process ends it.
+        // the end of the process ends it, and the job with it.
         FThread.release()->quit();
-        FJob.release();
+        static_cast<void>(FJob.release());
         return;
     }
     // The attachment ends on its own thread; the job, idle from then on, with the
     // controller once that thread has finished.
-    QMetaObject::invokeMethod(FJob.get(), &TDatabaseJob::end, Qt::BlockingQueuedConnection);
+    emit endRequested();
     FThread->quit();
     FThread->wait();
 }

@@ -82,6 +82,7 @@ signals:
     void loadRequested(const QStringList& names);
     void saveRequested(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
     void detachRequested(const std::shared_ptr<TDetachRequest>& request);
+    void endRequested();
 
 private:
     void abortWhenStalled();
