@@ -18,7 +18,7 @@ struct ClientApi;
 class ClientLibrary {
 public:
     // The library's file names on this platform, in the order they are tried
-    // (PlatformPosix.cpp, PlatformWindows.cpp).
+    // (ClientLibraryPosix.cpp, ClientLibraryWindows.cpp).
     static QStringList defaultFileNames();
     // The files one of those names stands for, in the order they are tried: on
     // Windows every file of a bare name along the search, by its full path.
