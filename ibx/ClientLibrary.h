@@ -13,8 +13,9 @@ namespace ibx {
 struct ClientApi;
 
 // The InterBase-API client library, loaded at run time so that a machine without it
-// gets an error report instead of a loader failure. Shared by every object made
-// from it, so the library outlives every attachment.
+// gets an error report instead of a loader failure. An attachment loads one on its
+// first open and shares it with the attachments made from it (TIBDatabase::sameLogin,
+// adopt), so the library outlives every attachment that calls it.
 class ClientLibrary {
 public:
     // The library's file names on this platform, in the order they are tried
