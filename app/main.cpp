@@ -13,9 +13,14 @@
 #include "dialog/WindowIcon.h"
 
 #include <QApplication>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cstdlib>
+
+// The settings dialog, the program's main window, while main holds it: set once it is
+// made and null again before it is destroyed, which is before the application object is.
+TfrmMain* frmMain = nullptr;
 
 int main(int argc, char** argv)
 {
@@ -38,10 +43,11 @@ int main(int argc, char** argv)
     // The dialog has been closed: the status says so, whatever the thread left waiting.
     SetEndLeftWaiting([] { std::_Exit(EXIT_SUCCESS); });
     TProcessArguments arguments(argc, argv);
-    TfrmMain frmMain(arguments);
-    switch (frmMain.startOutcome()) {
+    TfrmMain mainWindow(arguments);
+    const QScopedValueRollback heldAsMainWindow(frmMain, &mainWindow);
+    switch (frmMain->startOutcome()) {
     case TStartOutcome::Ready:
-        frmMain.show();
+        frmMain->show();
         return QApplication::exec();
     case TStartOutcome::Failed:
         // Reported already; the host learns of it by the status.

@@ -27,7 +27,7 @@ const QString& representable()
         QByteArray all(256, Qt::Uninitialized);
         for (int byte = 0; byte < 256; ++byte)
             all[byte] = static_cast<char>(byte);
-        return Windows1252::decode(all);
+        return ibx::Windows1252::decode(all);
     }();
     return characters;
 }
@@ -39,10 +39,10 @@ bool isRepresentable(uint character)
 
 void checkBytes(const QByteArray& bytes)
 {
-    const QString text = Windows1252::decode(bytes);
+    const QString text = ibx::Windows1252::decode(bytes);
     require(text.size() == bytes.size(), "one character per byte");
-    require(Windows1252::unrepresentableCharacters(text).isEmpty(), "decoded text is representable");
-    require(Windows1252::encode(text) == bytes, "decode then encode gives the bytes back");
+    require(ibx::Windows1252::unrepresentableCharacters(text).isEmpty(), "decoded text is representable");
+    require(ibx::Windows1252::encode(text) == bytes, "decode then encode gives the bytes back");
 }
 
 void checkText(const QString& text)
@@ -58,20 +58,20 @@ void checkText(const QString& text)
             expected += character;
         index += character.size();
     }
-    const QString refused = Windows1252::unrepresentableCharacters(text);
+    const QString refused = ibx::Windows1252::unrepresentableCharacters(text);
     require(refused == expected, "exactly the missing characters, each once, in order");
 
     QByteArray encoded;
     QString failure;
     try {
-        encoded = Windows1252::encode(text);
+        encoded = ibx::Windows1252::encode(text);
     } catch (const ibx::EIBError& error) {
         failure = FailureMessage(error);
     }
     require(failure.isEmpty() == refused.isEmpty(), "encodes exactly when nothing is unrepresentable");
     if (failure.isEmpty()) {
         require(encoded.size() == text.size(), "one byte per character");
-        require(Windows1252::decode(encoded) == text, "an encoded text decodes back to itself");
+        require(ibx::Windows1252::decode(encoded) == text, "an encoded text decodes back to itself");
     } else {
         require(failure.endsWith(ibx::describeRefusedCharacters(text, refused)), "the refusal names the characters");
     }

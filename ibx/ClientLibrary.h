@@ -13,12 +13,13 @@ namespace ibx {
 struct ClientApi;
 
 // The InterBase-API client library, loaded at run time so that a machine without it
-// gets an error report instead of a loader failure. Shared by every object made
-// from it, so the library outlives every attachment.
+// gets an error report instead of a loader failure. An attachment loads one on its
+// first open and shares it with the attachments made from it (TIBDatabase::sameLogin,
+// adopt), so the library outlives every attachment that calls it.
 class ClientLibrary {
 public:
     // The library's file names on this platform, in the order they are tried
-    // (PlatformPosix.cpp, PlatformWindows.cpp).
+    // (ClientLibraryPosix.cpp, ClientLibraryWindows.cpp).
     static QStringList defaultFileNames();
     // The files one of those names stands for, in the order they are tried: on
     // Windows every file of a bare name along the search, by its full path.

@@ -7,7 +7,7 @@ namespace ibx {
 // end must end, so each attach gives both their default actions back when it returns.
 // The program itself also keeps them away from any handler (TTerminationSignals in
 // app/); this covers every other user of the layer. On Windows there is nothing to
-// give back (PlatformWindows.cpp): a process ends by TerminateProcess.
+// give back (ClientSignalsWindows.cpp): a process ends by TerminateProcess.
 void restoreTerminationSignals();
 
 } // namespace ibx

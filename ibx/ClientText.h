@@ -6,7 +6,7 @@
 // The encoding in which the client library reads the database name, the user name
 // and the password of an attach: on Windows the ANSI code page (CodePage.h), on Linux
 // the encoding of the process's locale (LC_CTYPE), which the client converts from.
-// Each platform has its own source file: PlatformWindows.cpp, PlatformPosix.cpp.
+// Each platform has its own source file: ClientTextWindows.cpp, ClientTextPosix.cpp.
 namespace ibx::ClientText {
 
 // The encoding as a refusal names it, after "nella": "tabella codici 1252",

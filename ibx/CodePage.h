@@ -11,7 +11,7 @@
 // On Windows it is the system's ANSI code page as it was when the program started
 // (GetACP), what every other program of the installation reads and writes TABX in;
 // elsewhere, a platform that has none, it is Windows-1252. Each platform has its own
-// source file, chosen by CMake: PlatformWindows.cpp, PlatformPosix.cpp.
+// source file, chosen by CMake: CodePageWindows.cpp, CodePagePosix.cpp.
 namespace ibx::CodePage {
 
 // The code page's Windows number: 1252, 1250, 932, 65001...

@@ -15,12 +15,12 @@ namespace {
 constexpr unsigned short SegmentSize = 32767;
 
 // An open blob, cancelled (a created one dropped, a read one closed) unless closed.
-class OpenBlob {
+class TOpenBlob {
 public:
-    explicit OpenBlob(const TAttachmentApi& api) : FApi(api) {}
-    OpenBlob(const OpenBlob&) = delete;
-    OpenBlob& operator=(const OpenBlob&) = delete;
-    ~OpenBlob()
+    explicit TOpenBlob(const TAttachmentApi& api) : FApi(api) {}
+    TOpenBlob(const TOpenBlob&) = delete;
+    TOpenBlob& operator=(const TOpenBlob&) = delete;
+    ~TOpenBlob()
     {
         if (FHandle)
             callIgnoringFailure(FApi, &ClientApi::cancel_blob, &FHandle);
@@ -39,7 +39,7 @@ private:
 QByteArray readBlob(TIBDatabase& database, TIBTransaction& transaction, ISC_QUAD id)
 {
     const TAttachmentApi api = database.api();
-    OpenBlob blob(api);
+    TOpenBlob blob(api);
     call(api, &ClientApi::open_blob2, database.handle(), transaction.handle(), blob.handle(), &id, ISC_USHORT{0},
          nullptr);
     QByteArray bytes;
@@ -67,7 +67,7 @@ ISC_QUAD createBlob(TIBDatabase& database, TIBTransaction& transaction, short su
     const char parameters[] = {isc_bpb_version1,           isc_bpb_source_type, 1,
                                static_cast<char>(subType), isc_bpb_target_type, 1,
                                static_cast<char>(subType)};
-    OpenBlob blob(api);
+    TOpenBlob blob(api);
     ISC_QUAD id{};
     call(api, &ClientApi::create_blob2, database.handle(), transaction.handle(), blob.handle(), &id,
          static_cast<short>(sizeof parameters), parameters);

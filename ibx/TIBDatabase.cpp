@@ -37,12 +37,12 @@ QByteArray attachText(const QString& text, const QString& what, bool secret = fa
 
 // Gives SIGINT and SIGTERM their default actions back once the attach returns,
 // refused or not.
-class TerminationSignalsRestorer {
+class TTerminationSignalsRestorer {
 public:
-    TerminationSignalsRestorer() = default;
-    TerminationSignalsRestorer(const TerminationSignalsRestorer&) = delete;
-    TerminationSignalsRestorer& operator=(const TerminationSignalsRestorer&) = delete;
-    ~TerminationSignalsRestorer() { restoreTerminationSignals(); }
+    TTerminationSignalsRestorer() = default;
+    TTerminationSignalsRestorer(const TTerminationSignalsRestorer&) = delete;
+    TTerminationSignalsRestorer& operator=(const TTerminationSignalsRestorer&) = delete;
+    ~TTerminationSignalsRestorer() { restoreTerminationSignals(); }
 };
 
 // Overwrites a secret's characters in memory as the scope ends, whatever its outcome.
@@ -101,7 +101,7 @@ void TIBDatabase::open()
     QByteArray block = parameterBlock();
     const TWipedOnExit wiped(block);
     {
-        const TerminationSignalsRestorer restorer;
+        const TTerminationSignalsRestorer restorer;
         call(api(), &ClientApi::attach_database, static_cast<short>(name.size()), name.constData(), &FHandle,
              static_cast<short>(block.size()), block.constData());
     }
@@ -182,9 +182,9 @@ void TIBDatabase::close()
         return;
     // Published until the detach returns, so that a detach waiting on a link that
     // no longer answers can be aborted.
-    struct Unpublish {
+    struct TUnpublish {
         std::atomic<ApiHandle>& handle;
-        ~Unpublish() { handle = 0; }
+        ~TUnpublish() { handle = 0; }
     } unpublish{FCancelHandle};
     call(api(), &ClientApi::detach_database, &FHandle);
 }

@@ -313,6 +313,9 @@ void TIBQuery::open()
 
 void TIBQuery::next()
 {
+    // No cursor, no row: the statement may not even be prepared yet.
+    if (!FCursorOpen)
+        return;
     const ISC_STATUS result = call(FDatabase.api(), &ClientApi::dsql_fetch, &FHandle,
                                    static_cast<unsigned short>(SQLDA_VERSION1), FDescriptors->columns.get());
     FEof = result == 100;

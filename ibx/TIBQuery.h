@@ -62,7 +62,8 @@ public:
 
     // Executes a statement that returns rows and fetches the first of them.
     void open();
-    // Fetches the following row; eof() once there is none.
+    // Fetches the following row; eof() once there is none, and at once without an open
+    // cursor (never opened, closed, or given up as its transaction ended).
     void next();
     bool eof() const { return FEof; }
     // The current row's value; std::nullopt for NULL. Text is a text column or a text

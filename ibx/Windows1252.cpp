@@ -8,7 +8,7 @@
 #include <array>
 #include <optional>
 
-namespace Windows1252 {
+namespace ibx::Windows1252 {
 namespace {
 
 // Bytes 0x80 to 0x9F; the rest of the code page equals Latin-1.
@@ -64,12 +64,12 @@ QByteArray encode(const QString& text)
     for (const QChar character : text) {
         const std::optional<char> byte = encodeCharacter(character.unicode());
         if (!byte)
-            throw ibx::EIBError(
+            throw EIBError(
                 QStringLiteral("Il testo contiene caratteri non rappresentabili nella tabella codici 1252: %1")
-                    .arg(ibx::describeRefusedCharacters(text, unrepresentableCharacters(text))));
+                    .arg(describeRefusedCharacters(text, unrepresentableCharacters(text))));
         bytes += *byte;
     }
     return bytes;
 }
 
-} // namespace Windows1252
+} // namespace ibx::Windows1252

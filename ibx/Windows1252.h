@@ -7,7 +7,7 @@
 // has character set NONE). Every byte decodes to one character and encodes back to
 // the same byte, the five bytes the code page leaves undefined included (they map
 // to the C1 control characters of the same value, as Windows does).
-namespace Windows1252 {
+namespace ibx::Windows1252 {
 
 QString decode(const QByteArray& bytes);
 
@@ -15,7 +15,7 @@ QString decode(const QByteArray& bytes);
 // order of appearance; empty when the whole text can be encoded.
 QString unrepresentableCharacters(const QString& text);
 
-// Throws ibx::EIBError naming the characters when some cannot be represented.
+// Throws EIBError naming the characters when some cannot be represented.
 QByteArray encode(const QString& text);
 
-} // namespace Windows1252
+} // namespace ibx::Windows1252

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace WindowsCodePage {
+namespace ibx::WindowsCodePage {
 namespace {
 
 // The code pages for which WideCharToMultiByte takes neither WC_NO_BEST_FIT_CHARS nor
@@ -59,7 +59,7 @@ QString decode(unsigned codePage, const QByteArray& bytes)
     const int length = static_cast<int>(bytes.size());
     const int size = MultiByteToWideChar(codePage, 0, bytes.constData(), length, nullptr, 0);
     if (size <= 0)
-        throw ibx::EIBError(QStringLiteral("I byte non si possono leggere nella tabella codici %1").arg(codePage));
+        throw EIBError(QStringLiteral("I byte non si possono leggere nella tabella codici %1").arg(codePage));
     QString text(size, Qt::Uninitialized);
     MultiByteToWideChar(codePage, 0, bytes.constData(), length, reinterpret_cast<wchar_t*>(text.data()), size);
     return text;
@@ -84,9 +84,9 @@ QByteArray encode(unsigned codePage, const QString& text)
 {
     if (const std::optional<QByteArray> bytes = encodeExactly(codePage, text))
         return *bytes;
-    throw ibx::EIBError(QStringLiteral("Il testo contiene caratteri non rappresentabili nella tabella codici %1: %2")
-                            .arg(codePage)
-                            .arg(ibx::describeRefusedCharacters(text, unrepresentableCharacters(codePage, text))));
+    throw EIBError(QStringLiteral("Il testo contiene caratteri non rappresentabili nella tabella codici %1: %2")
+                       .arg(codePage)
+                       .arg(describeRefusedCharacters(text, unrepresentableCharacters(codePage, text))));
 }
 
-} // namespace WindowsCodePage
+} // namespace ibx::WindowsCodePage

@@ -8,7 +8,7 @@
 // character the code page has no byte sequence of its own for is refused, never
 // written as the default character or as a look-alike ("best fit"). Single-byte,
 // double-byte (932, 936, 949, 950) and UTF-8 (65001) code pages alike.
-namespace WindowsCodePage {
+namespace ibx::WindowsCodePage {
 
 QString decode(unsigned codePage, const QByteArray& bytes);
 
@@ -16,8 +16,8 @@ QString decode(unsigned codePage, const QByteArray& bytes);
 // order of appearance; empty when the whole text can be encoded.
 QString unrepresentableCharacters(unsigned codePage, const QString& text);
 
-// Throws ibx::EIBError naming the code page and the characters when some cannot be
+// Throws EIBError naming the code page and the characters when some cannot be
 // represented.
 QByteArray encode(unsigned codePage, const QString& text);
 
-} // namespace WindowsCodePage
+} // namespace ibx::WindowsCodePage

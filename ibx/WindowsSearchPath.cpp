@@ -1,6 +1,6 @@
 #include "WindowsSearchPath.h"
 
-namespace WindowsSearchPath {
+namespace ibx::WindowsSearchPath {
 
 namespace {
 
@@ -47,4 +47,4 @@ QStringList fullyQualifiedFolders(const QString& pathValue)
     return folders;
 }
 
-} // namespace WindowsSearchPath
+} // namespace ibx::WindowsSearchPath

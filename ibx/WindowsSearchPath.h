@@ -11,8 +11,8 @@
 // root of the current drive ("\bin"), and would bring the folder a host starts the
 // program from back into the search. Entries are trimmed of blanks and double
 // quotes, in the order of PATH. Text handling only, so it is tested on Linux as well.
-namespace WindowsSearchPath {
+namespace ibx::WindowsSearchPath {
 
 QStringList fullyQualifiedFolders(const QString& pathValue);
 
-} // namespace WindowsSearchPath
+} // namespace ibx::WindowsSearchPath

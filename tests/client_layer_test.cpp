@@ -36,6 +36,7 @@ private slots:
     void replacesNamedParameters_data();
     void replacesNamedParameters();
     void bindsParametersByNameAndReadsNullAsNullopt();
+    void fetchesNothingWithoutAnOpenCursor();
     void refusesATooLongTextBeforeSending();
     void reexecutesWithTheDescribedTypes_data();
     void reexecutesWithTheDescribedTypes();
@@ -232,6 +233,31 @@ void ClientLayerTest::bindsParametersByNameAndReadsNullAsNullopt()
         query.close();
     } // the transaction rolls back as it dies
     QVERIFY(server->querySql(databasePath, "SELECT COUNT(*) FROM T;").contains(QRegularExpression("\\b0\\b")));
+}
+
+void ClientLayerTest::fetchesNothingWithoutAnOpenCursor()
+{
+    auto database = Connect(*server, databasePath);
+    TIBTransaction transaction(*database);
+    TIBQuery query(*database, transaction);
+    query.setSQL({"SELECT 1 AS ONE FROM RDB$DATABASE"});
+    query.next(); // never prepared
+    QVERIFY(query.eof());
+    transaction.start();
+    query.open();
+    QVERIFY(!query.eof());
+    query.close();
+    query.next();
+    QVERIFY(query.eof());
+    query.open();
+    transaction.commit(); // gives the cursor up
+    query.next();
+    QVERIFY(query.eof());
+    // The statement runs again in the next transaction.
+    transaction.start();
+    query.open();
+    QCOMPARE(query.fieldAsInteger("ONE"), std::optional<qint64>(1));
+    transaction.commit();
 }
 
 void ClientLayerTest::refusesATooLongTextBeforeSending()

@@ -25,20 +25,20 @@ void CodePageTest::everyByteSurvivesDecodeAndEncode()
     QByteArray all;
     for (int byte = 0; byte < 256; ++byte)
         all += static_cast<char>(byte);
-    const QString text = Windows1252::decode(all);
+    const QString text = ibx::Windows1252::decode(all);
     QCOMPARE(text.size(), 256);
     QCOMPARE(text[0x80], QChar(0x20AC));
     QCOMPARE(text[0x81], QChar(0x81)); // undefined in the code page, kept as its C1 control
     QCOMPARE(text[0xE0], QChar(u'à'));
-    QCOMPARE(Windows1252::encode(text), all);
+    QCOMPARE(ibx::Windows1252::encode(text), all);
 }
 
 void CodePageTest::refusesUnrepresentableCharacters()
 {
-    QCOMPARE(Windows1252::unrepresentableCharacters("€ ok ✓ 日✓本"), QString("✓日本"));
-    QCOMPARE(Windows1252::unrepresentableCharacters("città €5"), QString());
-    QCOMPARE(Windows1252::unrepresentableCharacters("emoji 😀"), QString("😀"));
-    QVERIFY_THROWS_EXCEPTION(ibx::EIBError, Windows1252::encode("✓"));
+    QCOMPARE(ibx::Windows1252::unrepresentableCharacters("€ ok ✓ 日✓本"), QString("✓日本"));
+    QCOMPARE(ibx::Windows1252::unrepresentableCharacters("città €5"), QString());
+    QCOMPARE(ibx::Windows1252::unrepresentableCharacters("emoji 😀"), QString("😀"));
+    QVERIFY_THROWS_EXCEPTION(ibx::EIBError, ibx::Windows1252::encode("✓"));
 }
 
 void CodePageTest::refusalNamesWhatWouldNotShowByCodePoint_data()
@@ -63,8 +63,8 @@ void CodePageTest::refusalNamesWhatWouldNotShowByCodePoint()
 {
     QFETCH(QString, text);
     QFETCH(QString, named);
-    QCOMPARE(ibx::describeRefusedCharacters(text, Windows1252::unrepresentableCharacters(text)), named);
-    QCOMPARE(FailureOf<ibx::EIBError>([&] { Windows1252::encode(text); }),
+    QCOMPARE(ibx::describeRefusedCharacters(text, ibx::Windows1252::unrepresentableCharacters(text)), named);
+    QCOMPARE(FailureOf<ibx::EIBError>([&] { ibx::Windows1252::encode(text); }),
              "Il testo contiene caratteri non rappresentabili nella tabella codici 1252: " + named);
 }
 

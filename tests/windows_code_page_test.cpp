@@ -45,9 +45,9 @@ void WindowsCodePageTest::lettersTravelAsTheCodePagesBytes()
     QFETCH(unsigned, codePage);
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(WindowsCodePage::unrepresentableCharacters(codePage, text), QString());
-    QCOMPARE(WindowsCodePage::encode(codePage, text), bytes);
-    QCOMPARE(WindowsCodePage::decode(codePage, bytes), text);
+    QCOMPARE(ibx::WindowsCodePage::unrepresentableCharacters(codePage, text), QString());
+    QCOMPARE(ibx::WindowsCodePage::encode(codePage, text), bytes);
+    QCOMPARE(ibx::WindowsCodePage::decode(codePage, bytes), text);
 }
 
 void WindowsCodePageTest::refusesWhatACodePageLacks_data()
@@ -73,9 +73,9 @@ void WindowsCodePageTest::refusesWhatACodePageLacks()
     QFETCH(QString, text);
     QFETCH(QString, refused);
     QFETCH(QString, named);
-    QCOMPARE(WindowsCodePage::unrepresentableCharacters(codePage, text), refused);
+    QCOMPARE(ibx::WindowsCodePage::unrepresentableCharacters(codePage, text), refused);
     try {
-        WindowsCodePage::encode(codePage, text);
+        ibx::WindowsCodePage::encode(codePage, text);
         QFAIL("encoded");
     } catch (const ibx::EIBError& failure) {
         QCOMPARE(FailureMessage(failure),
@@ -92,8 +92,8 @@ void WindowsCodePageTest::windows1252IsTheProjectsOwnTable()
     QByteArray all;
     for (int byte = 0; byte < 256; ++byte)
         all += static_cast<char>(byte);
-    QCOMPARE(WindowsCodePage::decode(1252, all), Windows1252::decode(all));
-    QCOMPARE(WindowsCodePage::encode(1252, Windows1252::decode(all)), all);
+    QCOMPARE(ibx::WindowsCodePage::decode(1252, all), ibx::Windows1252::decode(all));
+    QCOMPARE(ibx::WindowsCodePage::encode(1252, ibx::Windows1252::decode(all)), all);
 }
 
 void WindowsCodePageTest::theCodePageInForceIsTheAnsiCodePage()

@@ -41,7 +41,7 @@ void WindowsSearchPathTest::takesOnlyFullyQualifiedFolders()
 {
     QFETCH(QString, path);
     QFETCH(QStringList, folders);
-    QCOMPARE(WindowsSearchPath::fullyQualifiedFolders(path), folders);
+    QCOMPARE(ibx::WindowsSearchPath::fullyQualifiedFolders(path), folders);
 }
 
 QTEST_GUILESS_MAIN(WindowsSearchPathTest)

@@ -1,65 +1,17 @@
-// What the database layer does on a platform other than Windows: the client library
-// is libfbclient.so.2, texts cross to the database as Windows-1252 bytes, and the
-// attach's names and password go to the client in the locale's encoding.
+// The attach's names and password as the client reads them on a platform other than
+// Windows: in the encoding of the process's locale.
 
-#include "ClientLibrary.h"
-#include "ClientSignals.h"
 #include "ClientText.h"
-#include "CodePage.h"
-#include "Windows1252.h"
 
 #include <QStringDecoder>
 
 #include <iconv.h>
 #include <langinfo.h>
 
-#include <csignal>
+#include <cstddef>
 #include <optional>
 
-namespace ibx {
-
-QStringList ClientLibrary::defaultFileNames()
-{
-    return {QStringLiteral("libfbclient.so.2")};
-}
-
-// dlopen's own search, which never looks in the current folder unless told to.
-QStringList ClientLibrary::candidatesFor(const QString& fileName)
-{
-    return {fileName};
-}
-
-void restoreTerminationSignals()
-{
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-}
-
-namespace CodePage {
-
-unsigned number()
-{
-    return 1252;
-}
-
-QString decode(const QByteArray& bytes)
-{
-    return Windows1252::decode(bytes);
-}
-
-QString unrepresentableCharacters(const QString& text)
-{
-    return Windows1252::unrepresentableCharacters(text);
-}
-
-QByteArray encode(const QString& text)
-{
-    return Windows1252::encode(text);
-}
-
-} // namespace CodePage
-
-namespace ClientText {
+namespace ibx::ClientText {
 namespace {
 
 // Whether iconv_open succeeded. Its failure value is (iconv_t)-1 by POSIX's own
@@ -131,5 +83,4 @@ QByteArray encode(const QString& text)
     return TLocaleEncoder().encode(text).value_or(QByteArray());
 }
 
-} // namespace ClientText
-} // namespace ibx
+} // namespace ibx::ClientText

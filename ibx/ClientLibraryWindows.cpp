@@ -1,13 +1,9 @@
-// What the database layer does on Windows: the client library is looked for as
-// gds32.dll, then as the fbclient.dll shipped in the program's own folder, then as
-// fbclient.dll, and texts cross to the database, the attach's names and password
-// included, in the system's ANSI code page as it was when the program started.
+// The client library's file names on Windows: gds32.dll, then the fbclient.dll shipped
+// in the program's own folder, then fbclient.dll, each bare name looked for along a
+// search made here.
 
 #include "ClientLibrary.h"
-#include "ClientSignals.h"
-#include "ClientText.h"
-#include "CodePage.h"
-#include "WindowsCodePage.h"
+
 #include "WindowsSearchPath.h"
 
 #include <QDir>
@@ -78,55 +74,4 @@ QStringList ClientLibrary::candidatesFor(const QString& fileName)
     return candidates;
 }
 
-void restoreTerminationSignals() {}
-
-namespace CodePage {
-namespace {
-
-// Read once, while the program starts.
-const unsigned StartupCodePage = GetACP();
-
-} // namespace
-
-unsigned number()
-{
-    return StartupCodePage;
-}
-
-QString decode(const QByteArray& bytes)
-{
-    return WindowsCodePage::decode(StartupCodePage, bytes);
-}
-
-QString unrepresentableCharacters(const QString& text)
-{
-    return WindowsCodePage::unrepresentableCharacters(StartupCodePage, text);
-}
-
-QByteArray encode(const QString& text)
-{
-    return WindowsCodePage::encode(StartupCodePage, text);
-}
-
-} // namespace CodePage
-
-// The client reads the attach's strings in the ANSI code page.
-namespace ClientText {
-
-QString encodingName()
-{
-    return QStringLiteral("tabella codici %1").arg(CodePage::number());
-}
-
-QString unrepresentableCharacters(const QString& text)
-{
-    return CodePage::unrepresentableCharacters(text);
-}
-
-QByteArray encode(const QString& text)
-{
-    return CodePage::encode(text);
-}
-
-} // namespace ClientText
 } // namespace ibx
