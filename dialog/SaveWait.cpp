@@ -1,14 +1,15 @@
 #include "SaveWait.h"
 
-#include "SaveReports.h"
+#include "OutcomeReports.h"
+#include "Settings.h"
 #include "WaitIndicator.h"
 #include "storage/DatabaseController.h"
 
 #include <QPushButton>
 
-TSaveWait::TSaveWait(TDatabaseController& database, const QStringList& captions, const TBusyLine& busyLine,
+TSaveWait::TSaveWait(TDatabaseController& database, const TSettings& settings, const TBusyLine& busyLine,
                      const TWaitTimings& timings)
-    : FDatabase(database), FCaptions(captions), FTimings(timings), PanelSalvataggio(busyLine.PanelSalvataggio),
+    : FDatabase(database), FSettings(settings), FTimings(timings), PanelSalvataggio(busyLine.PanelSalvataggio),
       waitSalvataggio(busyLine.waitSalvataggio), btnInterrompi(busyLine.btnInterrompi)
 {
     connect(btnInterrompi, &QPushButton::clicked, this, &TSaveWait::interrupt);
@@ -26,7 +27,7 @@ void TSaveWait::begin(std::optional<QString> failureOnceWritten)
 {
     FStep = TStep::Quiet;
     FFailureOnceWritten = std::move(failureOnceWritten);
-    FSettingsReached = 0;
+    FNotReached = {};
     PanelSalvataggio->window()->setCursor(Qt::WaitCursor);
     waitSalvataggio->begin({});
     FBusyLineDelay.start();
@@ -52,10 +53,10 @@ void TSaveWait::showReattaching()
     waitSalvataggio->setText(QStringLiteral("Riconnessione al server in corso…"));
 }
 
-void TSaveWait::showWriting(int index)
+void TSaveWait::showWriting(TSettingIndex setting)
 {
-    FSettingsReached = index + 1;
-    waitSalvataggio->setText(QStringLiteral("Salvataggio di %1 in corso…").arg(FCaptions[index]));
+    FNotReached = setting.next();
+    waitSalvataggio->setText(QStringLiteral("Salvataggio di %1 in corso…").arg(FSettings[setting].caption));
 }
 
 void TSaveWait::interrupt()
@@ -70,12 +71,12 @@ void TSaveWait::interrupt()
 void TSaveWait::writeEnded(const TSaveOutcome& outcome)
 {
     if (outcome.kind != TSaveOutcome::TKind::Saved) {
-        end(SaveReport(FCaptions, outcome, FTimings.stalledAfter));
+        end(SaveReport(FSettings, outcome, FTimings.stalledAfter));
         return;
     }
     if (FFailureOnceWritten) {
         // Every text given has been written: the first one not taken failed.
-        end(SaveReport(FCaptions, {TSaveOutcome::TKind::Refused, FSettingsReached, *FFailureOnceWritten},
+        end(SaveReport(FSettings, {TSaveOutcome::TKind::Refused, FNotReached, *FFailureOnceWritten},
                        FTimings.stalledAfter));
         return;
     }

@@ -2,11 +2,11 @@
 
 #include "BusyLine.h"
 
+#include "storage/SettingIndex.h"
 #include "storage/WaitTimings.h"
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QTimer>
 
 #include <chrono>
@@ -16,6 +16,7 @@ class QPushButton;
 class QWidget;
 class TDatabaseController;
 struct TSaveOutcome;
+class TSettings;
 class TWaitIndicator;
 
 // The operator's side of a save, while the database thread writes: quiet at first;
@@ -26,9 +27,9 @@ class TSaveWait : public QObject {
     Q_OBJECT
 
 public:
-    // `captions`: the settings as the operator knows them, in the order they are
-    // written. `busyLine`: as the layout built it, hidden.
-    TSaveWait(TDatabaseController& database, const QStringList& captions, const TBusyLine& busyLine,
+    // `settings`: the dialog's, which outlive the wait. `busyLine`: as the layout built
+    // it, hidden.
+    TSaveWait(TDatabaseController& database, const TSettings& settings, const TBusyLine& busyLine,
               const TWaitTimings& timings);
     ~TSaveWait() override;
 
@@ -50,7 +51,7 @@ private:
     void showBusyLine();
     void endBusyLine();
     void showReattaching();
-    void showWriting(int index);
+    void showWriting(TSettingIndex setting);
     void writeEnded(const TSaveOutcome& outcome);
     void end(const QString& failure);
 
@@ -59,13 +60,13 @@ private:
     enum class TStep { None, Quiet, BusyLineShown, Interrupting };
 
     TDatabaseController& FDatabase;
-    const QStringList FCaptions;
+    const TSettings& FSettings;
     const TWaitTimings FTimings;
     QWidget* const PanelSalvataggio;
     TWaitIndicator* const waitSalvataggio; // its text, bar and seconds
     QPushButton* const btnInterrompi;
     TStep FStep = TStep::None;
     std::optional<QString> FFailureOnceWritten;
-    int FSettingsReached = 0; // how many the save has begun to write
+    TSettingIndex FNotReached; // the first setting the save has not begun to write
     QTimer FBusyLineDelay;
 };

@@ -1,16 +1,17 @@
 #include "StartupWait.h"
 
+#include "Settings.h"
 #include "StartupProgress.h"
 
 #include "common/Exception.h"
 #include "storage/DatabaseController.h"
 
-TStartupWait::TStartupWait(TDatabaseController& database, const QString& databaseName, const QStringList& captions,
+TStartupWait::TStartupWait(TDatabaseController& database, const QString& databaseName, const TSettings& settings,
                            TTextTaker takeText, const TWaitTimings& timings)
-    : FDatabaseName(databaseName), FCaptions(captions), FTakeText(std::move(takeText)),
+    : FDatabaseName(databaseName), FSettings(settings), FTakeText(std::move(takeText)),
       FShowSecondsFrom(timings.showSecondsFrom)
 {
-    connect(&database, &TDatabaseController::opened, this, [this] { showReading(0); });
+    connect(&database, &TDatabaseController::opened, this, [this] { showReading({}); });
     connect(&database, &TDatabaseController::settingRead, this, &TStartupWait::takeText);
     connect(&database, &TDatabaseController::loaded, this, [this] { finish(std::nullopt); });
     connect(&database, &TDatabaseController::startFailed, this, [this](const QString& message) { finish(message); });
@@ -33,22 +34,22 @@ std::optional<QString> TStartupWait::run()
     return FFailure;
 }
 
-void TStartupWait::showReading(int index)
+void TStartupWait::showReading(TSettingIndex setting)
 {
-    if (FEnded || index >= FCaptions.size())
+    if (FEnded || setting.value >= FSettings.size())
         return;
-    FReading = FCaptions[index];
+    FReading = FSettings[setting].caption;
     if (FProgress)
         FProgress->showReading(FReading);
 }
 
-void TStartupWait::takeText(int index, const QString& text)
+void TStartupWait::takeText(TSettingIndex setting, const QString& text)
 {
     if (FEnded)
         return;
-    showReading(index + 1); // the database thread reads the next one meanwhile
+    showReading(setting.next()); // the database thread reads the next one meanwhile
     try {
-        FTakeText(index, text);
+        FTakeText(setting, text);
     } catch (const std::exception& failure) {
         finish(FailureMessage(failure));
     }

@@ -4,9 +4,9 @@
 #include <QEventLoop>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QTimer>
 
+#include "storage/SettingIndex.h"
 #include "storage/WaitTimings.h"
 
 #include <functional>
@@ -14,6 +14,7 @@
 #include <optional>
 
 class TDatabaseController;
+class TSettings;
 class TStartupProgress;
 
 // How the start ended: the dialog is ready to save; or the start failed (and was
@@ -28,10 +29,10 @@ class TStartupWait : public QObject {
 
 public:
     // Takes a setting's text into the dialog; a failure it throws ends the start.
-    using TTextTaker = std::function<void(int index, const QString& text)>;
+    using TTextTaker = std::function<void(TSettingIndex setting, const QString& text)>;
 
-    // `captions`: the settings as the operator knows them, in the order they are read.
-    TStartupWait(TDatabaseController& database, const QString& databaseName, const QStringList& captions,
+    // `settings`: the dialog's, which outlive the wait.
+    TStartupWait(TDatabaseController& database, const QString& databaseName, const TSettings& settings,
                  TTextTaker takeText, const TWaitTimings& timings);
     ~TStartupWait() override;
 
@@ -44,13 +45,13 @@ public:
     bool abandoned() const { return FAbandoned; }
 
 private:
-    void showReading(int index);
-    void takeText(int index, const QString& text);
+    void showReading(TSettingIndex setting);
+    void takeText(TSettingIndex setting, const QString& text);
     void finish(std::optional<QString> failure);
     void showProgress();
 
     const QString FDatabaseName;
-    const QStringList FCaptions;
+    const TSettings& FSettings;
     const TTextTaker FTakeText;
     const std::chrono::seconds FShowSecondsFrom;
     QEventLoop FLoop;

@@ -3,6 +3,7 @@
 #include "ControlBinding.h"
 #include "ErrorReport.h"
 #include "LeftWaiting.h"
+#include "OutcomeReports.h"
 #include "ProgramWindow.h"
 #include "SaveWait.h"
 #include "commandline/CommandLine.h"
@@ -14,52 +15,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-
-namespace {
-
-// The setting as the operator knows it: its label's caption without the colon, in
-// double quotes.
-QString SettingCaption(std::size_t index)
-{
-    QString caption = QString::fromUtf8(SettingsCatalogue[index].caption);
-    if (caption.endsWith(u':'))
-        caption.chop(1);
-    return u'"' + caption + u'"';
-}
-
-QStringList SettingNames()
-{
-    QStringList names;
-    for (const TSettingRow& setting : SettingsCatalogue)
-        names << QLatin1String(setting.settingName);
-    return names;
-}
-
-QStringList SettingCaptions()
-{
-    QStringList captions;
-    for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index)
-        captions << SettingCaption(index);
-    return captions;
-}
-
-// How a refused text names its setting: by caption, and without its characters when
-// its edit box masks them.
-template <typename Controls>
-QList<TSettingLabel> SettingLabels(const Controls& controls)
-{
-    QList<TSettingLabel> labels;
-    for (std::size_t index = 0; index < controls.size(); ++index) {
-        const auto* edit = qobject_cast<const QLineEdit*>(controls[index]);
-        labels << TSettingLabel{SettingCaption(index), edit && edit->echoMode() != QLineEdit::Normal};
-    }
-    return labels;
-}
-
-} // namespace
 
 TfrmMain::TfrmMain(TProcessArguments& arguments, QWidget* parent) : TfrmMain(arguments, QStringList(), parent) {}
 
@@ -83,7 +40,7 @@ TfrmMain::~TfrmMain()
 void TfrmMain::FormCreate()
 {
     FParams = std::make_unique<TParameterList>();
-    FDatabase = std::make_unique<TDatabaseController>(FClientLibrary, FTimings.stalledAfter);
+    FDatabase = std::make_unique<TDatabaseController>(FClientLibrary, FSettings.stored(), FTimings.stalledAfter);
     FReadyToSave = false;
     setWindowTitle(ProgramTitle());
     std::optional<QString> failure;
@@ -91,8 +48,8 @@ void TfrmMain::FormCreate()
     try {
         ParseCommandLine();
         wait = std::make_unique<TStartupWait>(
-            *FDatabase, DatabaseName(), SettingCaptions(),
-            [this](int index, const QString& text) { TakeSettingText(index, text); }, FTimings);
+            *FDatabase, DatabaseName(), FSettings,
+            [this](TSettingIndex setting, const QString& text) { TakeSettingText(setting, text); }, FTimings);
         ConnectDatabase();
         LoadSettings();
     } catch (const std::exception& error) {
@@ -112,7 +69,7 @@ void TfrmMain::FormCreate()
         PageControlMain->setCurrentIndex(0);
         return;
     }
-    ShowErrorReport(QStringLiteral("Impossibile inizializzare Corvella:"), *failure);
+    ShowErrorReport(StartFailurePrefix(), *failure);
 }
 
 TStartOutcome TfrmMain::startOutcome() const
@@ -131,7 +88,7 @@ void TfrmMain::WireControls()
 
 void TfrmMain::CreateSaveWait()
 {
-    FSaveWait = std::make_unique<TSaveWait>(*FDatabase, SettingCaptions(), FBusyLine, FTimings);
+    FSaveWait = std::make_unique<TSaveWait>(*FDatabase, FSettings, FBusyLine, FTimings);
     connect(FSaveWait.get(), &TSaveWait::saved, this, [this] {
         FSettingsSaved = true;
         close(); // the controls stay disabled
@@ -150,13 +107,11 @@ void TfrmMain::FormDestroy()
     // every unhandled failure gets, and the program still ends normally.
     if (!FDatabase)
         return;
-    if (const std::optional<QString> failure = FDatabase->close()) {
+    const TCloseOutcome closed = FDatabase->close();
+    if (closed.kind != TCloseOutcome::TKind::Closed) {
         // Once every setting is committed, the end of the connection is all that went wrong.
-        if (FSettingsSaved)
-            ShowReport(QMessageBox::Warning, ProgramTitle(),
-                       *failure + QStringLiteral("\r\nTutte le impostazioni sono state salvate."));
-        else
-            ShowReport(QMessageBox::Critical, ProgramTitle(), *failure);
+        ShowReport(FSettingsSaved ? QMessageBox::Warning : QMessageBox::Critical, ProgramTitle(),
+                   CloseReport(closed, FSettingsSaved, FTimings.stalledAfter));
     }
     // A client that cannot drop a connection gone silent left its detach waiting on
     // the network, or an attach again given up still waits there: the end of the
@@ -189,12 +144,12 @@ QString TfrmMain::DatabaseName() const
 // Posts the load to the database thread; TStartupWait hears how it went.
 void TfrmMain::LoadSettings()
 {
-    FDatabase->load(SettingNames()); // each text comes back to TakeSettingText, in catalogue order
+    FDatabase->load(); // each text comes back to TakeSettingText, in catalogue order
 }
 
-void TfrmMain::TakeSettingText(int index, const QString& text)
+void TfrmMain::TakeSettingText(TSettingIndex setting, const QString& text)
 {
-    QWidget* control = FSettingControls[std::size_t(index)];
+    QWidget* control = FSettings[setting].control;
     SetControlValue(control, text);
     if (control == cmbModoSceltaStampante && cmbModoSceltaStampante->currentIndex() < 0)
         cmbModoSceltaStampante->setCurrentIndex(0); // "driver" for an empty or unknown mode
@@ -209,20 +164,20 @@ void TfrmMain::btnChiudiClick()
     QStringList texts;
     std::optional<QString> unreadTextFailure;
     try {
-        for (QWidget* control : FSettingControls)
-            texts << GetControlValue(control);
+        for (const TSetting& setting : FSettings)
+            texts << GetControlValue(setting.control);
     } catch (const std::exception& failure) {
         unreadTextFailure = FailureMessage(failure);
     }
     FFocusBeforeSave = focusWidget();
     SetControlsEnabled(false);
     FSaveWait->begin(std::move(unreadTextFailure));
-    FDatabase->save(SettingNames(), SettingLabels(FSettingControls), texts);
+    FDatabase->save(texts);
 }
 
 void TfrmMain::ReportSaveFailure(const QString& message)
 {
-    ShowErrorReport(QStringLiteral("Errore durante il salvataggio automatico:"), message);
+    ShowErrorReport(SaveFailurePrefix(), message);
     SetControlsEnabled(true);
     // Disabling the controls took the focus away; the dialog is as it was before.
     if (FFocusBeforeSave)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BusyLine.h"
-#include "SettingsCatalogue.h"
+#include "Settings.h"
 #include "StartupWait.h"
 
 #include "storage/WaitTimings.h"
@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <array>
 #include <memory>
 
 class QComboBox;
@@ -66,7 +65,7 @@ private:
     void btnChiudiClick();
     void ButtonAnnullaChiudiClick();
 
-    void TakeSettingText(int index, const QString& text);
+    void TakeSettingText(TSettingIndex setting, const QString& text);
     void SetControlsEnabled(bool enabled);
     void ReportSaveFailure(const QString& message);
 
@@ -89,7 +88,7 @@ private:
     QPushButton* btnChiudi = nullptr;
     QComboBox* cmbModoSceltaStampante = nullptr;
     TBusyLine FBusyLine;
-    std::array<QWidget*, SettingsCatalogue.size()> FSettingControls{}; // in catalogue order
+    TSettings FSettings; // their controls once the layout has built them
 
     std::unique_ptr<TParameterList> FParams;
     std::unique_ptr<TDatabaseController> FDatabase;

@@ -19,8 +19,8 @@
 #include <QTabWidget>
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -69,9 +69,8 @@ void TfrmMain::CreateControls()
     };
     connect(PageControlMain, &QTabWidget::currentChanged, pageStack, namePageStack);
     namePageStack(PageControlMain->currentIndex());
-    for (std::size_t index = 0; index < SettingsCatalogue.size(); ++index)
-        FSettingControls[index] =
-            CreateSettingRow(PageControlMain->widget(SettingsCatalogue[index].tabIndex), SettingsCatalogue[index]);
+    for (TSetting& setting : FSettings)
+        setting.control = CreateSettingRow(PageControlMain->widget(setting.row->tabIndex), *setting.row);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -154,15 +153,15 @@ QWidget* TfrmMain::CreateSettingRow(QWidget* tabSheet, const TSettingRow& settin
 
 void TfrmMain::SetTabOrder()
 {
-    std::array<std::size_t, SettingsCatalogue.size()> visits{};
-    std::iota(visits.begin(), visits.end(), std::size_t{0});
-    std::ranges::sort(visits, {}, [](std::size_t index) {
-        return std::pair(SettingsCatalogue[index].tabIndex, SettingsCatalogue[index].tabStop);
-    });
+    std::vector<const TSetting*> visits;
+    for (const TSetting& setting : FSettings)
+        visits.push_back(&setting);
+    std::ranges::sort(visits, {},
+                      [](const TSetting* setting) { return std::pair(setting->row->tabIndex, setting->row->tabStop); });
     QWidget* previous = PageControlMain;
-    for (std::size_t index : visits) {
-        QWidget::setTabOrder(previous, FSettingControls[index]);
-        previous = FSettingControls[index];
+    for (const TSetting* setting : visits) {
+        QWidget::setTabOrder(previous, setting->control);
+        previous = setting->control;
     }
     QWidget::setTabOrder(previous, btnChiudi);
     QWidget::setTabOrder(btnChiudi, ButtonAnnullaChiudi);

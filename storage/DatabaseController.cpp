@@ -1,16 +1,27 @@
 #include "DatabaseController.h"
 
 #include "DatabaseJob.h"
-#include "WaitTimings.h"
 
 using namespace std::chrono_literals;
 
-TDatabaseController::TDatabaseController(const QStringList& clientLibrary, std::chrono::milliseconds stalledAfter)
-    : FThread(std::make_unique<QThread>()), FJob(std::make_unique<TDatabaseJob>(clientLibrary, stalledAfter)),
+namespace {
+
+TCloseOutcome DetachOutcome(const TDetachRequest& detach)
+{
+    if (detach.failure)
+        return {TCloseOutcome::TKind::Refused, *detach.failure};
+    return {};
+}
+
+} // namespace
+
+TDatabaseController::TDatabaseController(const QStringList& clientLibrary, const TStoredSettings& settings,
+                                         std::chrono::milliseconds stalledAfter)
+    : FThread(std::make_unique<QThread>()), FJob(std::make_unique<TDatabaseJob>(clientLibrary, settings, stalledAfter)),
       FWatchdog(FJob->watchdog())
 {
     qRegisterMetaType<TSaveOutcome>();
-    qRegisterMetaType<QList<TSettingLabel>>();
+    qRegisterMetaType<TSettingIndex>();
     qRegisterMetaType<std::shared_ptr<TDetachRequest>>();
     FThread->setObjectName(QStringLiteral("database"));
     FJob->moveToThread(FThread.get());
@@ -27,7 +38,6 @@ TDatabaseController::TDatabaseController(const QStringList& clientLibrary, std::
     connect(FJob.get(), &TDatabaseJob::startFailed, this, &TDatabaseController::startFailed);
     connect(FJob.get(), &TDatabaseJob::reattaching, this, &TDatabaseController::reattaching);
     connect(FJob.get(), &TDatabaseJob::writing, this, &TDatabaseController::writing);
-    // The watch for a stall ends with the save, before the listeners hear how it went.
     // The watch for a stall ends with the save, before the listeners hear how it went.
     connect(FJob.get(), &TDatabaseJob::saveEnded, this, [this](const TSaveOutcome& outcome) {
         stopWatching();
@@ -60,18 +70,18 @@ void TDatabaseController::open(const QString& databaseName, const QString& user,
     emit openRequested(databaseName, user, password);
 }
 
-void TDatabaseController::load(const QStringList& names)
+void TDatabaseController::load()
 {
-    emit loadRequested(names);
+    emit loadRequested();
 }
 
-void TDatabaseController::save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts)
+void TDatabaseController::save(const QStringList& texts)
 {
     FWatchdog.rearm();
-    emit saveRequested(names, labels, texts);
+    emit saveRequested(texts);
 }
 
-std::optional<QString> TDatabaseController::close()
+TCloseOutcome TDatabaseController::close()
 {
     const auto requested = std::chrono::steady_clock::now();
     const auto detach = std::make_shared<TDetachRequest>();
@@ -80,18 +90,15 @@ std::optional<QString> TDatabaseController::close()
     for (std::chrono::milliseconds left = FWatchdog.stalledAfter(); left > 0ms;
          left = FWatchdog.abortWhenStalled(requested))
         if (detach->done.tryAcquire(1, int(left.count())))
-            return detach->failure;
-    const QString stalled = QStringLiteral("Il server non ha confermato la chiusura della connessione entro %1: la "
-                                           "connessione è stata interrotta.")
-                                .arg(InSeconds(FWatchdog.stalledAfter()));
+            return DetachOutcome(*detach);
     if (!FWatchdog.aborted()) {
         FCloseLeftWaiting = true;
-        return stalled;
+        return {TCloseOutcome::TKind::Stalled, {}};
     }
     // Once the connection is dropped the detach returns at once, and the client
     // takes the dropped connection for a detached one: the program says it.
     detach->done.acquire();
-    return droppedBefore ? detach->failure : stalled;
+    return droppedBefore ? DetachOutcome(*detach) : TCloseOutcome{TCloseOutcome::TKind::Stalled, {}};
 }
 
 bool TDatabaseController::closeLeftWaiting() const

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "CloseOutcome.h"
 #include "SaveOutcome.h"
-#include "SettingsTable.h"
+#include "SettingIndex.h"
+#include "StoredSetting.h"
 
-#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QThread>
@@ -11,7 +12,6 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 
 class TDatabaseJob;
 class TStallWatchdog;
@@ -27,9 +27,11 @@ class TDatabaseController : public QObject {
     Q_OBJECT
 
 public:
+    // `settings`: those the load reads and the save writes, in that order.
     // `stalledAfter`: how long a client call may stay outstanding once it is waited on
     // (TWaitTimings::stalledAfter).
-    TDatabaseController(const QStringList& clientLibrary, std::chrono::milliseconds stalledAfter);
+    TDatabaseController(const QStringList& clientLibrary, const TStoredSettings& settings,
+                        std::chrono::milliseconds stalledAfter);
     // Waits for the request in progress, frees the attachment on its own thread
     // (detaching without a report), then ends the thread; after a close that left the
     // detach waiting, leaves that thread to the end of the process.
@@ -40,19 +42,18 @@ public:
 
     // Attaches to "server:alias" as the user: opened() or startFailed().
     void open(const QString& databaseName, const QString& user, const QString& password);
-    // Reads the named settings in the order given: settingRead() with each one's
-    // position (the next one is being read meanwhile), then loaded(); startFailed() at
-    // the first failure. Nothing when not attached.
-    void load(const QStringList& names);
+    // Reads the settings in their order: settingRead() with each one (the next one is
+    // being read meanwhile), then loaded(); startFailed() at the first failure.
+    // Nothing when not attached.
+    void load();
     // Writes the texts as TDatabaseJob::save does: writing() for each setting, then
     // saveEnded(). Once interrupted, an attach
     // again that has not returned within stalledAfter is given up.
-    void save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
+    void save(const QStringList& texts);
     // Detaches when attached and waits for it, for as long as the stall watchdog allows
-    // from now; the failure's message, the program's own when the server did not
-    // answer in time, or nullopt when it detached. With a client that cannot drop the
-    // connection, the detach is left waiting then (closeLeftWaiting).
-    std::optional<QString> close();
+    // from now, and says how it went. With a client that cannot drop the connection, a
+    // detach the server did not confirm in time is left waiting (closeLeftWaiting).
+    TCloseOutcome close();
     // The last close gave up on a detach that the client could not stop, or an attach
     // again given up is still waiting: a thread is still in the client library, so only
     // the end of the process ends it (and the connection).
@@ -68,19 +69,19 @@ public:
 signals:
     // The start's replies.
     void opened();
-    void settingRead(int index, const QString& text);
+    void settingRead(TSettingIndex setting, const QString& text);
     void loaded();
     void startFailed(const QString& message);
 
     // The save's replies, as TDatabaseJob gives them.
     void reattaching();
-    void writing(int index);
+    void writing(TSettingIndex setting);
     void saveEnded(const TSaveOutcome& outcome);
 
     // The requests, to the job.
     void openRequested(const QString& databaseName, const QString& user, const QString& password);
-    void loadRequested(const QStringList& names);
-    void saveRequested(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
+    void loadRequested();
+    void saveRequested(const QStringList& texts);
     void detachRequested(const std::shared_ptr<TDetachRequest>& request);
     void endRequested();
 

@@ -1,13 +1,15 @@
 #include "DatabaseJob.h"
 
-#include "WaitTimings.h"
 #include "common/Exception.h"
 
 #include "ibx/EIBError.h"
 
-TDatabaseJob::TDatabaseJob(const QStringList& clientLibrary, std::chrono::milliseconds stalledAfter)
+TDatabaseJob::TDatabaseJob(const QStringList& clientLibrary, const TStoredSettings& settings,
+                           std::chrono::milliseconds stalledAfter)
     : FDatabase(std::make_unique<ibx::TIBDatabase>(clientLibrary)), FWatchdog(*FDatabase, stalledAfter)
 {
+    for (const TStoredSetting& setting : settings)
+        FSettings.push_back({setting, std::nullopt});
 }
 
 TDatabaseJob::~TDatabaseJob() = default;
@@ -30,16 +32,17 @@ void TDatabaseJob::open(const QString& databaseName, const QString& user, const 
     }
 }
 
-void TDatabaseJob::load(const QStringList& names)
+void TDatabaseJob::load()
 {
     if (!FDatabase->connected())
         return; // the open's failure has been signalled
     try {
         {
             TSettingsReader reader(*FDatabase);
-            for (qsizetype index = 0; index < names.size(); ++index) {
-                TStoredText& stored = FLoaded[names[index]] = reader.ReadStored(names[index]);
-                emit settingRead(int(index), stored.text);
+            for (int index = 0; index < int(FSettings.size()); ++index) {
+                TJobSetting& setting = FSettings[std::size_t(index)];
+                setting.loaded = reader.ReadStored(setting.setting.name);
+                emit settingRead({index}, setting.loaded->text);
             }
         } // nothing stays prepared while the dialog waits for the operator
         emit loaded();
@@ -48,44 +51,46 @@ void TDatabaseJob::load(const QStringList& names)
     }
 }
 
-void TDatabaseJob::save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts)
+void TDatabaseJob::save(const QStringList& texts)
 {
     if (FLinkLost) {
         if (!attachAgain())
             return;
         FLinkLost = false;
     }
-    qsizetype index = 0;
+    int index = 0;
     try {
         {
             const ibx::TIBDatabase::TInterruptible interruptible(*FDatabase);
             TSettingsWriter writer(*FDatabase);
-            for (; index < texts.size(); ++index) {
-                emit writing(int(index));
-                const auto loaded = FLoaded.find(names[index]);
-                if (loaded != FLoaded.end() && loaded->second.text == texts[index])
-                    writer.WriteBack(names[index], loaded->second);
+            for (; index < int(texts.size()); ++index) {
+                emit writing({index});
+                const TJobSetting& setting = FSettings[std::size_t(index)];
+                const QString& text = texts[index];
+                if (setting.loaded && setting.loaded->text == text)
+                    writer.WriteBack(setting.setting.name, *setting.loaded);
                 else
-                    writer.Write(names[index], texts[index], labels[index]);
+                    writer.Write(setting.setting.name, text, setting.setting.label);
             }
         } // the statements are freed before the dialog learns the save is over
         emit saveEnded({});
     } catch (const ECommitUnconfirmed& failure) {
         FLinkLost = true;
-        emit saveEnded({TSaveOutcome::TKind::Unconfirmed, int(index), FailureMessage(failure)});
+        emit saveEnded({TSaveOutcome::TKind::Unconfirmed, {index}, FailureMessage(failure)});
     } catch (const ibx::EIBError& failure) {
         // Stopped before a call, or the server's cancel of a statement it was executing.
         if (failure.interrupted() || (failure.cancelled() && FDatabase->interruptRequested())) {
-            emit saveEnded({TSaveOutcome::TKind::Interrupted, int(index), {}});
+            emit saveEnded({TSaveOutcome::TKind::Interrupted, {index}, {}});
         } else if (failure.connectionLost()) {
             FLinkLost = true;
             emit saveEnded({FWatchdog.aborted() ? TSaveOutcome::TKind::NotStopped : TSaveOutcome::TKind::LinkLost,
-                            int(index), FailureMessage(failure)});
+                            {index},
+                            FailureMessage(failure)});
         } else {
-            emit saveEnded({TSaveOutcome::TKind::Refused, int(index), FailureMessage(failure)});
+            emit saveEnded({TSaveOutcome::TKind::Refused, {index}, FailureMessage(failure)});
         }
     } catch (const std::exception& failure) {
-        emit saveEnded({TSaveOutcome::TKind::Refused, int(index), FailureMessage(failure)});
+        emit saveEnded({TSaveOutcome::TKind::Refused, {index}, FailureMessage(failure)});
     }
 }
 
@@ -109,13 +114,11 @@ bool TDatabaseJob::attachAgain()
     attach->database = FDatabase->sameLogin();
     FWatchdog.attachAgain(attach);
     if (attach->state == TAttachAgain::GivenUp) {
-        emit saveEnded({TSaveOutcome::TKind::NotAttached, 0,
-                        QStringLiteral("Il server non ha risposto entro %1: la connessione non è stata riaperta.")
-                            .arg(InSeconds(FWatchdog.stalledAfter()))});
+        emit saveEnded({TSaveOutcome::TKind::NotReattachedInTime, {}, {}});
         return false;
     }
     if (attach->failure) {
-        emit saveEnded({TSaveOutcome::TKind::NotAttached, 0, *attach->failure});
+        emit saveEnded({TSaveOutcome::TKind::NotAttached, {}, *attach->failure});
         return false;
     }
     FDatabase->adopt(*attach->database);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "SaveOutcome.h"
+#include "SettingIndex.h"
 #include "SettingsTable.h"
 #include "StallWatchdog.h"
+#include "StoredSetting.h"
 
 #include "ibx/TIBDatabase.h"
 
@@ -11,9 +13,9 @@
 #include <QSemaphore>
 #include <QStringList>
 
-#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // A detach asked for by a thread that waits for it, for a bounded time: shared, since
 // the request may outlive the waiting (TDatabaseController::closeLeftWaiting).
@@ -30,8 +32,10 @@ class TDatabaseJob : public QObject {
     Q_OBJECT
 
 public:
+    // `settings`: those the load reads and the save writes, in that order.
     // `stalledAfter`: the stall watchdog's limit (TWaitTimings::stalledAfter).
-    TDatabaseJob(const QStringList& clientLibrary, std::chrono::milliseconds stalledAfter);
+    TDatabaseJob(const QStringList& clientLibrary, const TStoredSettings& settings,
+                 std::chrono::milliseconds stalledAfter);
     ~TDatabaseJob() override;
 
     TDatabaseJob(const TDatabaseJob&) = delete;
@@ -43,20 +47,19 @@ public:
 public slots:
     // Attaches to "server:alias" as the user: opened() or startFailed().
     void open(const QString& databaseName, const QString& user, const QString& password);
-    // Reads the named settings in the order given: settingRead() with each one's
-    // position, then loaded(); startFailed() at the first failure. Nothing when not
-    // attached.
-    void load(const QStringList& names);
-    // Writes texts[i] to the setting names[i], for the first texts.size() names, each
+    // Reads the settings in their order: settingRead() with each one, then loaded();
+    // startFailed() at the first failure. Nothing when not attached.
+    void load();
+    // Writes texts[i] to the setting at i, for the first texts.size() settings, each
     // in its own transaction: writing() for each, then saveEnded(), with the first
     // failure where there is one, the settings before it staying written. A refused
-    // text names its setting by labels[i].
+    // text names its setting by its label.
     // A text the load read and that is unchanged is written back as the bytes read,
     // unless another program has written that setting since the load: then what it
     // stored is kept (TSettingsWriter::WriteBack).
     // After a save that lost the link, the next one first attaches again, once, with
     // the same parameters (reattaching()), and then writes every setting from the first.
-    void save(const QStringList& names, const QList<TSettingLabel>& labels, const QStringList& texts);
+    void save(const QStringList& texts);
     // Detaches when attached, and tells the request how it went.
     void detach(const std::shared_ptr<TDetachRequest>& request);
     // Frees the attachment, detaching without a report: the job's last request.
@@ -65,20 +68,26 @@ public slots:
 signals:
     // The start's replies.
     void opened();
-    void settingRead(int index, const QString& text);
+    void settingRead(TSettingIndex setting, const QString& text);
     void loaded();
     void startFailed(const QString& message);
 
     // The save's replies.
     void reattaching();
-    void writing(int index);
+    void writing(TSettingIndex setting);
     void saveEnded(const TSaveOutcome& outcome);
 
 private:
+    // A setting and, once the load has read it, how it stood then.
+    struct TJobSetting {
+        TStoredSetting setting;
+        std::optional<TStoredText> loaded;
+    };
+
     bool attachAgain();
 
     std::unique_ptr<ibx::TIBDatabase> FDatabase;
     TStallWatchdog FWatchdog;
-    std::map<QString, TStoredText> FLoaded; // by setting name
+    std::vector<TJobSetting> FSettings;
     bool FLinkLost = false;
 };

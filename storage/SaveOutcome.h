@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingIndex.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -15,11 +17,14 @@ struct TSaveOutcome {
         NotStopped,  // after the interrupt the server went on waiting at `setting`, until the
                      // stall watchdog dropped the connection: the next save attaches again
         NotAttached, // the save's attach again was refused: nothing was written
+        // The save's attach again did not return within the stall watchdog's limit and
+        // was given up: nothing was written.
+        NotReattachedInTime,
     };
     TKind kind = TKind::Saved;
     // Where it ended, by its place in the order the save writes: those before it are
     // stored, those after it were not tried.
-    int setting = 0;
+    TSettingIndex setting;
     QString message;
 };
 Q_DECLARE_METATYPE(TSaveOutcome)

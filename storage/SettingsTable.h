@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingLabel.h"
+
 #include "common/Exception.h"
 
 #include "ibx/TIBQuery.h"
@@ -49,13 +51,6 @@ struct TStoredText {
     QByteArray bytes;
     // How the row stood, for a later save to tell whether it was written since.
     TStoredState state;
-};
-
-// How a refusal names a setting to the operator: its caption, and whether its edit
-// box masks what it holds (a password), so that the refusal shows none of it.
-struct TSettingLabel {
-    QString caption;
-    bool masked = false;
 };
 
 class TSettingsReader {
