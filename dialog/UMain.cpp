@@ -109,7 +109,7 @@ void TfrmMain::FormDestroy()
         return;
     const TCloseOutcome closed = FDatabase->close();
     if (closed.kind != TCloseOutcome::TKind::Closed) {
-        // Once every setting is committed, the end of the connection is all that went wrong.
+        // Once every setting is committed, the end of the connection is only a warning.
         ShowReport(FSettingsSaved ? QMessageBox::Warning : QMessageBox::Critical, ProgramTitle(),
                    CloseReport(closed, FSettingsSaved, FTimings.stalledAfter));
     }

@@ -88,7 +88,7 @@ private:
     QPushButton* btnChiudi = nullptr;
     QComboBox* cmbModoSceltaStampante = nullptr;
     TBusyLine FBusyLine;
-    TSettings FSettings; // their controls once the layout has built them
+    TSettings FSettings; // the controls among them once the layout has built them
 
     std::unique_ptr<TParameterList> FParams;
     std::unique_ptr<TDatabaseController> FDatabase;
