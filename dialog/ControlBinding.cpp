@@ -53,12 +53,12 @@ void SetControlValue(QWidget* control, const QString& text)
     }
 }
 
-void LoadControl(ibx::TIBDatabase& database, QWidget* control, const QString& settingName)
+void LoadControl(TSettingsConnection& database, QWidget* control, const QString& settingName)
 {
     SetControlValue(control, ReadSetting(database, settingName));
 }
 
-void SaveControl(ibx::TIBDatabase& database, const QWidget* control, const QString& settingName)
+void SaveControl(TSettingsConnection& database, const QWidget* control, const QString& settingName)
 {
     WriteSetting(database, settingName, GetControlValue(control));
 }

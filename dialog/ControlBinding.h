@@ -1,12 +1,10 @@
 #pragma once
 
+#include "storage/SettingsConnection.h"
+
 #include <QString>
 
 class QWidget;
-
-namespace ibx {
-class TIBDatabase;
-}
 
 // How a control stands for a setting's text. A combo box gives its selected item's
 // text and selects the item matching a text without regard to case (none when no
@@ -22,6 +20,6 @@ void SetControlValue(QWidget* control, const QString& text);
 // to and from the controls on the window's, so these serve callers that own both.
 
 // Reads the setting, then puts it into the control.
-void LoadControl(ibx::TIBDatabase& database, QWidget* control, const QString& settingName);
+void LoadControl(TSettingsConnection& database, QWidget* control, const QString& settingName);
 // Takes the control's text, then writes the setting.
-void SaveControl(ibx::TIBDatabase& database, const QWidget* control, const QString& settingName);
+void SaveControl(TSettingsConnection& database, const QWidget* control, const QString& settingName);

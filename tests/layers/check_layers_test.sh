@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The layer check catches an include that reaches up and lets the real tree and the
-# allowed includes pass: each case plants one include into a small copy of the folders.
+# The layer check catches an include that reaches up, and a header that exposes the
+# types of a folder its own may not include, and lets the real tree and the allowed
+# includes and mentions pass: each case plants one line into a small copy of the folders.
 set -euo pipefail
 
 repo=$1
@@ -10,7 +11,8 @@ trap 'rm -rf "$work"' EXIT
 
 bash "$check" "$repo" || { echo "FAIL: the project's own tree breaks a layer rule" >&2; exit 1; }
 
-# folder | file | the line planted | expected to pass (0) or fail (1)
+# folder | file | the line planted | expected to pass (0) or fail (1) | what the report
+# says it may not do (include unless given)
 cases=(
   'ibx|ibx/TIBQuery.cpp|#include "storage/SettingsTable.h"|1'
   'ibx|ibx/TIBQuery.cpp|#include "common/Exception.h"|1'
@@ -22,10 +24,16 @@ cases=(
   'dialog|dialog/UMain.cpp|#include "storage/DatabaseWorker.h"|0'
   'app|app/main.cpp|#include "dialog/UMain.h"|0'
   'ibx|ibx/TIBQuery.cpp|#include "TIBQuery.h"|0'
+  'dialog|dialog/ControlBinding.h|void LoadControl(ibx::TIBDatabase& database);|1|expose'
+  'dialog|dialog/ControlBinding.h|namespace ibx {|1|expose'
+  'app|app/TerminationSignals.h|    std::unique_ptr<ibx::TIBDatabase> FDatabase;|1|expose'
+  'storage|storage/SettingsTable.h|QString ReadSetting(ibx::TIBDatabase& database);|0'
+  'dialog|dialog/ControlBinding.h|// the attachment (ibx::TIBDatabase) stays in storage|0'
+  'dialog|dialog/UMain.cpp|    const auto kind = ibx::TFailureKind::Other;|0'
 )
 failures=0
 for case in "${cases[@]}"; do
-  IFS='|' read -r folder file line expected <<<"$case"
+  IFS='|' read -r folder file line expected breach <<<"$case"
   rm -rf "$work/tree"
   mkdir -p "$work/tree/$(dirname "$file")"
   printf '%s\n' "$line" >"$work/tree/$file"
@@ -35,7 +43,7 @@ for case in "${cases[@]}"; do
     echo "FAIL: $file with '$line': status $status, expected $expected" >&2
     cat "$work/report" >&2
     failures=1
-  elif [ "$expected" = 1 ] && ! grep -q "^$file:1: $folder/ may not include" "$work/report"; then
+  elif [ "$expected" = 1 ] && ! grep -q "^$file:1: $folder/ may not ${breach:-include}" "$work/report"; then
     echo "FAIL: $file with '$line': the report does not name the line" >&2
     cat "$work/report" >&2
     failures=1
