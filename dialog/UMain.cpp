@@ -41,7 +41,6 @@ void TfrmMain::FormCreate()
 {
     FParams = std::make_unique<TParameterList>();
     FDatabase = std::make_unique<TDatabaseController>(FClientLibrary, FSettings.stored(), FTimings.stalledAfter);
-    FReadyToSave = false;
     setWindowTitle(ProgramTitle());
     std::optional<QString> failure;
     std::unique_ptr<TStartupWait> wait;
@@ -104,9 +103,8 @@ bool TfrmMain::saving() const
 void TfrmMain::FormDestroy()
 {
     // A failure here has no handler of the dialog's own: it gets the plain report
-    // every unhandled failure gets, and the program still ends normally.
-    if (!FDatabase)
-        return;
+    // every unhandled failure gets, and the program still ends normally. FDatabase is
+    // made before anything in FormCreate can fail, so it is always there.
     const TCloseOutcome closed = FDatabase->close();
     if (closed.kind != TCloseOutcome::TKind::Closed) {
         // Once every setting is committed, the end of the connection is only a warning.
