@@ -5,6 +5,8 @@
 #include "RefusedCharacters.h"
 #include "SingleByteCharacterSets.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <optional>
 
@@ -82,7 +84,11 @@ QString TCharacterSet::decode(const QByteArray& bytes) const
     case TKind::CodePage:
         return CodePage::decode(bytes);
     case TKind::Utf8:
-        return QString::fromUtf8(bytes); // an invalid sequence reads as U+FFFD
+        // An invalid sequence reads as U+FFFD; a leading U+FEFF is text the column holds,
+        // not a mark to drop, so a text that begins with one is written back with it.
+        return QStringDecoder(QStringDecoder::Utf8,
+                              QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom)
+            .decode(bytes);
     case TKind::SingleByte: {
         QString text(bytes.size(), Qt::Uninitialized);
         QChar* out = text.data();

@@ -39,7 +39,7 @@ public:
         if (!opened(FHandle))
             return std::nullopt;
         QByteArray utf8 = text.toUtf8();
-        if (QStringDecoder(QStringDecoder::Utf8).decode(utf8) != text)
+        if (QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom).decode(utf8) != text)
             return std::nullopt; // an unpaired surrogate has no UTF-8 of its own
         iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
         QByteArray bytes(utf8.size() * 4 + 16, Qt::Uninitialized);

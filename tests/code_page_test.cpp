@@ -2,6 +2,7 @@
 // character the code page lacks is refused by name, or by code point and place when
 // it would not show. No database is involved.
 
+#include "ibx/CharacterSet.h"
 #include "ibx/EIBError.h"
 #include "ibx/RefusedCharacters.h"
 #include "ibx/Windows1252.h"
@@ -18,6 +19,8 @@ private slots:
     void refusesUnrepresentableCharacters();
     void refusalNamesWhatWouldNotShowByCodePoint_data();
     void refusalNamesWhatWouldNotShowByCodePoint();
+    void utf8TextsKeepALeadingByteOrderMark_data();
+    void utf8TextsKeepALeadingByteOrderMark();
 };
 
 void CodePageTest::everyByteSurvivesDecodeAndEncode()
@@ -69,4 +72,23 @@ void CodePageTest::refusalNamesWhatWouldNotShowByCodePoint()
 }
 
 QTEST_APPLESS_MAIN(CodePageTest)
+// A UTF8 column's text that begins with U+FEFF holds it as its first character: read
+// and written again, the text is the same and so are its bytes.
+void CodePageTest::utf8TextsKeepALeadingByteOrderMark_data()
+{
+    QTest::addColumn<int>("characterSetId");
+    QTest::newRow("UTF8") << 4;
+    QTest::newRow("UNICODE_FSS") << 3;
+}
+
+void CodePageTest::utf8TextsKeepALeadingByteOrderMark()
+{
+    QFETCH(int, characterSetId);
+    const ibx::TCharacterSet characterSet(characterSetId);
+    const QByteArray stored = QByteArray::fromHex("efbbbf4d414730310a");
+    const QString text = characterSet.decode(stored);
+    QCOMPARE(text, QStringLiteral(u"\uFEFFMAG01\n"));
+    QCOMPARE(characterSet.encode(text), stored);
+}
+
 #include "code_page_test.moc"
