@@ -11,6 +11,7 @@
 #include "support/Connections.h"
 #include "support/FirebirdServer.h"
 #include "support/LinkProxy.h"
+#include "support/SampleEdits.h"
 #include "support/SampleSettings.h"
 #include "support/StartedDialog.h"
 #include "support/Tabx.h"
@@ -141,10 +142,8 @@ private slots:
 
 private:
     QString argumentThrough(const TLinkProxy& proxy) const;
-    QList<TabxRow> rowsWith(qsizetype newUpTo);
     bool operatorStatementRuns(ibx::TIBDatabase& watcher, const QString& startingWith);
     QString operatorAttachments();
-    static void typeNewTexts(TfrmMain& dialog);
     static void expectNewTexts(TfrmMain& dialog);
 
     std::unique_ptr<FirebirdServer> server;
@@ -181,15 +180,6 @@ QString LostLinkTest::argumentThrough(const TLinkProxy& proxy) const
     return HostArgument(proxy.server(), databasePath, Operator, OperatorPassword);
 }
 
-// The sample rows, the first `newUpTo` holding the operator's new texts.
-QList<TabxRow> LostLinkTest::rowsWith(qsizetype newUpTo)
-{
-    QList<TabxRow> expected;
-    for (qsizetype index = 0; index < Settings; ++index)
-        expected << Global(index + 1, settingName(index), index < newUpTo ? newText(index) : oldText(index));
-    return expected;
-}
-
 // A statement of the operator's attachment is running, as the server's monitoring
 // tables show it afresh.
 bool LostLinkTest::operatorStatementRuns(ibx::TIBDatabase& watcher, const QString& startingWith)
@@ -203,17 +193,6 @@ bool LostLinkTest::operatorStatementRuns(ibx::TIBDatabase& watcher, const QStrin
 QString LostLinkTest::operatorAttachments()
 {
     return server->querySql(databasePath, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = '" + Operator + "';");
-}
-
-void LostLinkTest::typeNewTexts(TfrmMain& dialog)
-{
-    for (qsizetype index = 0; index < Settings; ++index) {
-        QWidget* widget = control(dialog, index);
-        if (auto* list = qobject_cast<QComboBox*>(widget))
-            list->setCurrentText(newText(index));
-        else
-            qobject_cast<QLineEdit*>(widget)->setText(newText(index));
-    }
 }
 
 void LostLinkTest::expectNewTexts(TfrmMain& dialog)

@@ -15,6 +15,7 @@
 #include "support/ModalReports.h"
 #include "support/OffscreenProgram.h"
 #include "support/ProgramArguments.h"
+#include "support/SampleEdits.h"
 #include "support/SampleSettings.h"
 #include "support/StartedDialog.h"
 #include "support/Tabx.h"
@@ -129,9 +130,7 @@ private slots:
 private:
     QString argumentThrough(const TLinkProxy& proxy) const;
     QList<TabxRow> rows();
-    QList<TabxRow> rowsWith(qsizetype newUpTo);
     qint64 writesOf(qsizetype index);
-    static void typeNewTexts(TfrmMain& dialog);
 
     std::unique_ptr<FirebirdServer> server;
     QString databasePath;
@@ -173,29 +172,9 @@ QList<TabxRow> SlowLinkTest::rows()
     return ReadTabx(*database);
 }
 
-// The sample rows, the first `newUpTo` holding the operator's new texts.
-QList<TabxRow> SlowLinkTest::rowsWith(qsizetype newUpTo)
-{
-    QList<TabxRow> expected;
-    for (qsizetype index = 0; index < Settings; ++index)
-        expected << Global(index + 1, settingName(index), index < newUpTo ? newText(index) : oldText(index));
-    return expected;
-}
-
 qint64 SlowLinkTest::writesOf(qsizetype index)
 {
     return countOf(*database, "SELECT COUNT(*) AS V FROM TABX_WRITES WHERE NOME = '" + settingName(index) + "'");
-}
-
-void SlowLinkTest::typeNewTexts(TfrmMain& dialog)
-{
-    for (qsizetype index = 0; index < Settings; ++index) {
-        QWidget* widget = control(dialog, index);
-        if (auto* list = qobject_cast<QComboBox*>(widget))
-            list->setCurrentText(newText(index));
-        else
-            qobject_cast<QLineEdit*>(widget)->setText(newText(index));
-    }
 }
 
 void SlowLinkTest::slowStartShowsItsProgressUntilTheDialogIsReady()
